@@ -1,0 +1,12 @@
+#include "engine/engine_state.h"
+
+namespace vitrelle {
+namespace {
+EngineState gState;
+}
+
+EngineState& Engine() { return gState; }
+
+void ResetEngineStateForTest() { gState = EngineState(); }
+
+}  // namespace vitrelle

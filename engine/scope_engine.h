@@ -1,0 +1,71 @@
+// ScopeEngine: turns one Scope into a kaleidoscope. Owns the scope and the
+// seven mirror configurations (10 to 22 sectors); one is current at a time.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "engine/mirror_config.h"
+#include "scopes/scope.h"
+#include "scopes/scope_factory.h"
+
+namespace vitrelle {
+
+// Bit 16 of the flags word given to RenderFrame: mirrors on.
+constexpr uint32_t kFlagMirrorsOn = 0x10000;
+
+// Layers and inset step of the glow overlay.
+constexpr int kGlowLayers = 20;
+constexpr float kGlowInsetStep = 0.02f;
+constexpr int kGlowSize = 128;  // pixels, square
+
+// What tests and tools may vary; the saver uses the defaults.
+struct EngineSeams {
+    ScopeFactoryFn factory = &ScopeFactory;
+    int scopeType = 0;
+    bool fixedSeed = false;  // otherwise seeded from the calendar time
+    uint32_t seed = 0;
+};
+
+class ScopeEngine {
+public:
+    static constexpr int kMirrorConfigCount = 7;
+
+    // Needs a current OpenGL context. scopeTypes does not change which scope runs.
+    ScopeEngine(int width, int height, int scopeTypes, const EngineSeams& seams = EngineSeams());
+    ~ScopeEngine();
+    ScopeEngine(const ScopeEngine&) = delete;
+    ScopeEngine& operator=(const ScopeEngine&) = delete;
+
+    // Renders one frame; true means it went to the back buffer and the caller
+    // must swap, false that it was drawn onto the front buffer (a trail frame).
+    bool RenderFrame(uint32_t flags);
+
+    void AnimateStep();
+    void CompileSceneList();
+    void DrawKaleidoscope();
+    void CaptureGlow();
+    void DrawGlowOverlay(int layerCount, float insetStep);
+
+    void PickRandomMirror();
+    void SetMirror(int index);
+
+    MirrorConfig mirrorConfigs[kMirrorConfigCount];
+    std::unique_ptr<Scope> scope;  // absent only if the factory yielded none
+    int scopeType = 0;
+    int width = 0;
+    int height = 0;
+    const MirrorConfig* currentMirror = nullptr;
+    bool mirrorsOn = true;
+    float framesPerSecond = 10.0f;
+    double elapsedSeconds = 0.0;
+
+private:
+    // The scope in use: the owned one, or a do-nothing scope when the factory
+    // yielded none, so that frames are still cleared and drawn safely.
+    Scope& ActiveScope() { return scope ? *scope : idleScope_; }
+
+    Scope idleScope_{this};
+};
+
+}  // namespace vitrelle

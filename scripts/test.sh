@@ -1,0 +1,19 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds and runs every test under a virtual X server
+# of its own. Usage: scripts/test.sh [--sanitize]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+bash scripts/setup.sh
+bash scripts/build.sh "$@"
+
+build=build
+[ "${1:-}" = --sanitize ] && build=build-asan
+
+# Leaks inside the GL, GLU, X and freeglut libraries are theirs, not ours.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+
+xvfb-run -a -s "-screen 0 2048x1536x24 -nolisten tcp" \
+  ctest --test-dir "$build" --output-on-failure -j"$(nproc)"

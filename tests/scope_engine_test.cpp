@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "common/random.h"
+#include "engine/engine_state.h"
+#include "engine/scope_engine.h"
+#include "platform/perf_counter.h"
+#include "tests/gl_harness.h"
+#include "tests/scripted_random.h"
+
+namespace vitrelle {
+namespace {
+
+// What the engine had set up when the scope's Start ran, and the type asked for.
+struct StartRecord {
+    int starts = 0;
+    int typeAsked = -99;
+    float framesPerSecond = 0.0f;
+    bool depthTestOn = true;
+    GLuint glowTexture = 1;
+    int mirrorSectors = 0;
+};
+StartRecord gRecord;
+
+class StartRecordingScope : public Scope {
+public:
+    using Scope::Scope;
+    void Start() override {
+        ++gRecord.starts;
+        gRecord.framesPerSecond = engine->framesPerSecond;
+        gRecord.depthTestOn = glIsEnabled(GL_DEPTH_TEST);
+        gRecord.glowTexture = Engine().glowTexture;
+        gRecord.mirrorSectors = engine->currentMirror->sectorCount;
+    }
+};
+
+std::unique_ptr<Scope> RecordingFactory(int type, ScopeEngine* engine) {
+    gRecord.typeAsked = type;
+    return std::make_unique<StartRecordingScope>(engine);
+}
+
+std::unique_ptr<Scope> EmptyFactory(int, ScopeEngine*) { return nullptr; }
+
+class ScopeEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetEngineStateForTest();
+        gRecord = StartRecord();
+        previous_ = platform::SetPerfCounter(&counter_);
+    }
+    void TearDown() override { platform::SetPerfCounter(previous_); }
+
+    static EngineSeams Seams(ScopeFactoryFn factory = &RecordingFactory) {
+        EngineSeams seams;
+        seams.factory = factory;
+        seams.fixedSeed = true;
+        seams.seed = 1;
+        return seams;
+    }
+
+    platform::SimulatedPerfCounter counter_;
+    platform::PerfCounter* previous_ = nullptr;
+};
+
+TEST_F(ScopeEngineTest, ProjectionAndViewportFollowTheWindow) {
+    struct Case {
+        int w, h;
+        double aspect;
+    };
+    for (const Case& c : {Case{1024, 768, 1.3333333333333333}, Case{152, 112, 1.3571428571428572}}) {
+        SCOPED_TRACE(c.w);
+        VITRELLE_GL_CONTEXT(gl, c.w, c.h);
+        ResetEngineStateForTest();
+        ScopeEngine engine(c.w, c.h, 0, Seams());
+
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[0], 0);
+        EXPECT_EQ(viewport[1], 0);
+        EXPECT_EQ(viewport[2], c.w);
+        EXPECT_EQ(viewport[3], c.h);
+
+        GLdouble projection[16], reference[16];
+        glGetDoublev(GL_PROJECTION_MATRIX, projection);
+        glMatrixMode(GL_PROJECTION);
+        glPushMatrix();
+        glLoadIdentity();
+        gluPerspective(90.0, c.aspect, 1.0, 20.0);
+        glGetDoublev(GL_PROJECTION_MATRIX, reference);
+        glPopMatrix();
+        glMatrixMode(GL_MODELVIEW);
+        for (int i = 0; i < 16; ++i) EXPECT_NEAR(projection[i], reference[i], 1e-6) << i;
+        // 90 degrees vertical: the y scale is 1, the x scale 1 / aspect.
+        EXPECT_NEAR(projection[0], 1.0 / c.aspect, 1e-6);
+        EXPECT_NEAR(projection[5], 1.0, 1e-6);
+        EXPECT_NEAR(projection[10], -21.0 / 19.0, 1e-6);
+        EXPECT_NEAR(projection[14], -40.0 / 19.0, 1e-6);
+    }
+}
+
+TEST_F(ScopeEngineTest, StateRightAfterCreation) {
+    VITRELLE_GL_CONTEXT(gl, 320, 240);
+    ScopeEngine engine(320, 240, 7, Seams());
+
+    EXPECT_EQ(engine.framesPerSecond, 10.0f);
+    EXPECT_EQ(engine.elapsedSeconds, 0.0);
+    EXPECT_TRUE(engine.mirrorsOn);
+    EXPECT_EQ(engine.scopeType, 0);
+    EXPECT_EQ(engine.width, 320);
+    EXPECT_EQ(engine.height, 240);
+    ASSERT_NE(engine.currentMirror, nullptr);
+
+    GLint mode = 0, depthFunc = 0, hint = 0;
+    GLdouble clearDepth = 0;
+    glGetIntegerv(GL_MATRIX_MODE, &mode);
+    glGetIntegerv(GL_DEPTH_FUNC, &depthFunc);
+    glGetIntegerv(GL_PERSPECTIVE_CORRECTION_HINT, &hint);
+    glGetDoublev(GL_DEPTH_CLEAR_VALUE, &clearDepth);
+    EXPECT_EQ(mode, GL_MODELVIEW);
+    EXPECT_TRUE(glIsEnabled(GL_DEPTH_TEST));
+    EXPECT_EQ(depthFunc, GL_LEQUAL);
+    EXPECT_EQ(hint, GL_NICEST);
+    EXPECT_EQ(clearDepth, 1.0);
+
+    // The glow texture: bound, 128 x 128, linear filters, all zero.
+    const GLuint glow = Engine().glowTexture;
+    EXPECT_NE(glow, 0u);
+    GLint bound = 0, texWidth = 0, texHeight = 0, minFilter = 0, magFilter = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(GLuint(bound), glow);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &texWidth);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &texHeight);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &magFilter);
+    EXPECT_EQ(texWidth, kGlowSize);
+    EXPECT_EQ(texHeight, kGlowSize);
+    EXPECT_EQ(minFilter, GL_LINEAR);
+    EXPECT_EQ(magFilter, GL_LINEAR);
+    std::vector<unsigned char> texels(size_t(kGlowSize) * kGlowSize * 4, 0xAB);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    EXPECT_EQ(std::count(texels.begin(), texels.end(), 0), long(texels.size()));
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(ScopeEngineTest, ScopeStartsOnceBeforeDepthAndGlowWhateverTheMask) {
+    VITRELLE_GL_CONTEXT(gl, 64, 64);
+    for (int mask : {0, 1, 2, 4, 7}) {
+        SCOPED_TRACE(mask);
+        ResetEngineStateForTest();
+        gRecord = StartRecord();
+        glDisable(GL_DEPTH_TEST);
+        ScopeEngine engine(64, 64, mask, Seams());
+        EXPECT_EQ(gRecord.typeAsked, 0);
+        EXPECT_EQ(gRecord.starts, 1);
+        EXPECT_EQ(gRecord.framesPerSecond, 10.0f);
+        EXPECT_FALSE(gRecord.depthTestOn);
+        EXPECT_EQ(gRecord.glowTexture, 0u);
+        EXPECT_EQ(gRecord.mirrorSectors, engine.currentMirror->sectorCount);
+    }
+}
+
+TEST_F(ScopeEngineTest, SeedsTheGeneratorAndDrawsOnceForTheMirror) {
+    VITRELLE_GL_CONTEXT(gl, 64, 64);
+    ScopeEngine engine(64, 64, 0, Seams());
+    // Seed 1 yields 41 (the mirror pick, index 0), then 18467.
+    EXPECT_EQ(engine.currentMirror, &engine.mirrorConfigs[0]);
+    EXPECT_EQ(Rand15(), 18467);
+}
+
+TEST_F(ScopeEngineTest, MirrorSelection) {
+    VITRELLE_GL_CONTEXT(gl, 64, 64);
+    ScopeEngine engine(64, 64, 0, Seams());
+    for (int i = 0; i < ScopeEngine::kMirrorConfigCount; ++i)
+        EXPECT_EQ(engine.mirrorConfigs[i].sectorCount, 10 + 2 * i);
+
+    struct Case {
+        int index, sectors;
+    };
+    // Negative indices wrap instead of reaching outside the table.
+    for (const Case& c : {Case{0, 10}, Case{6, 22}, Case{7, 10}, Case{13, 22}, Case{-1, 22}}) {
+        test::ScriptedRandom script;
+        engine.SetMirror(c.index);
+        EXPECT_EQ(engine.currentMirror->sectorCount, c.sectors) << c.index;
+        EXPECT_EQ(script.drawn(), 0u);
+    }
+
+    for (const Case& c : {Case{0, 10}, Case{32767, 22}, Case{4681, 10}, Case{4682, 12}}) {
+        test::ScriptedRandom script{c.index};
+        engine.PickRandomMirror();
+        EXPECT_EQ(engine.currentMirror->sectorCount, c.sectors) << c.index;
+        EXPECT_EQ(script.drawn(), 1u);
+    }
+}
+
+TEST_F(ScopeEngineTest, MissingScopeIsSurvived) {
+    VITRELLE_GL_CONTEXT(gl, 64, 64);
+    ScopeEngine engine(64, 64, 0, Seams(&EmptyFactory));
+    EXPECT_EQ(engine.scope, nullptr);
+    EXPECT_NE(Engine().glowTexture, 0u);
+}
+
+TEST(ScopeFactory, UnknownTypesYieldNoScope) {
+    for (int type : {3, -1, 255}) EXPECT_EQ(ScopeFactory(type, nullptr), nullptr) << type;
+}
+
+}  // namespace
+}  // namespace vitrelle
