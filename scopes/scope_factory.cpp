@@ -1,12 +1,15 @@
 #include "scopes/scope_factory.h"
 
+#include <new>
+
+#include "scopes/platonic_scope.h"
+
 namespace vitrelle {
 
 std::unique_ptr<Scope> ScopeFactory(int type, ScopeEngine* engine) {
-    (void)engine;
     switch (type) {
-        default:
-            return nullptr;
+        case 0: return std::unique_ptr<Scope>(new (std::nothrow) PlatonicScope(engine));
+        default: return nullptr;
     }
 }
 

@@ -7,7 +7,7 @@ packages=(
   cmake make g++ pkg-config
   libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libx11-dev libpng-dev
   libgtest-dev googletest libbenchmark-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-utils
 )
 
 missing=()

@@ -8,28 +8,24 @@
 #include <vector>
 
 #include "common/gl_headers.h"
+#include "platform/glx_window.h"
 
 namespace vitrelle::test {
 
 class GlContext {
 public:
     GlContext(int width, int height);
-    ~GlContext();
-    GlContext(const GlContext&) = delete;
-    GlContext& operator=(const GlContext&) = delete;
 
-    bool ok() const { return ok_; }
+    bool ok() const { return window_ != nullptr; }
     int width() const { return width_; }
     int height() const { return height_; }
-    void SwapBuffers();
+    void SwapBuffers() { window_->SwapBuffers(); }
 
     // RGBA bytes of the given buffer, bottom row first.
     std::vector<uint8_t> ReadPixels(GLenum buffer) const;
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> impl_;
-    bool ok_ = false;
+    std::unique_ptr<platform::GlxWindow> window_;
     int width_;
     int height_;
 };
@@ -40,9 +36,6 @@ struct Rgba {
     bool operator==(const Rgba& o) const { return r == o.r && g == o.g && b == o.b && a == o.a; }
 };
 Rgba PixelAt(const std::vector<uint8_t>& pixels, int width, int x, int y);
-
-// Calls glutInit once per process (a second call would exit), with a dummy argv.
-void EnsureGlutInit();
 
 }  // namespace vitrelle::test
 

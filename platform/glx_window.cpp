@@ -1,0 +1,121 @@
+#include "platform/glx_window.h"
+
+#include <GL/freeglut.h>
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace vitrelle::platform {
+namespace {
+
+Display* SharedDisplay() {
+    static Display* display = XOpenDisplay(nullptr);
+    return display;
+}
+
+Bool IsMapNotify(Display*, XEvent* event, XPointer window) {
+    return event->type == MapNotify && event->xmap.window == *reinterpret_cast<Window*>(window);
+}
+
+}  // namespace
+
+struct GlxWindow::Impl {
+    Display* display = nullptr;
+    Window window = 0;
+    Colormap colormap = 0;
+    GLXContext context = nullptr;
+};
+
+GlxWindow::GlxWindow(int width, int height) : impl_(new Impl), width_(width), height_(height) {}
+
+std::unique_ptr<GlxWindow> GlxWindow::Create(int width, int height, std::string* error) {
+    Display* display = SharedDisplay();
+    if (display == nullptr) {
+        const char* name = std::getenv("DISPLAY");
+        *error = std::string("cannot open the X display") + (name ? std::string(" \"") + name + "\"" : " (DISPLAY is not set)");
+        return nullptr;
+    }
+    std::unique_ptr<GlxWindow> result(new GlxWindow(width, height));
+    Impl& impl = *result->impl_;
+    impl.display = display;
+
+    // The depth buffer must be asked for: GLX prefers none otherwise.
+    const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
+                              GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True,
+                              GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                              GLX_DEPTH_SIZE, 16, None};
+    int count = 0;
+    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
+    if (configs == nullptr || count == 0) {
+        if (configs != nullptr) XFree(configs);
+        *error = "no double-buffered RGBA visual with a depth buffer";
+        return nullptr;
+    }
+    GLXFBConfig config = configs[0];
+    XFree(configs);
+    XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
+    if (visual == nullptr) {
+        *error = "no X visual for the GLX configuration";
+        return nullptr;
+    }
+
+    Window root = RootWindow(display, visual->screen);
+    impl.colormap = XCreateColormap(display, root, visual->visual, AllocNone);
+    XSetWindowAttributes set{};
+    set.colormap = impl.colormap;
+    set.event_mask = StructureNotifyMask;
+    set.override_redirect = True;
+    impl.window = XCreateWindow(display, root, 0, 0, unsigned(width), unsigned(height), 0, visual->depth,
+                                InputOutput, visual->visual, CWColormap | CWEventMask | CWOverrideRedirect, &set);
+    XFree(visual);
+    XMapWindow(display, impl.window);
+    XEvent event;
+    XIfEvent(display, &event, IsMapNotify, reinterpret_cast<XPointer>(&impl.window));
+
+    impl.context = glXCreateNewContext(display, config, GLX_RGBA_TYPE, nullptr, True);
+    if (impl.context == nullptr || !glXMakeContextCurrent(display, impl.window, impl.window, impl.context)) {
+        *error = "cannot create or select an OpenGL context";
+        return nullptr;
+    }
+    return result;
+}
+
+GlxWindow::~GlxWindow() {
+    Display* display = impl_->display;
+    if (display == nullptr) return;
+    if (glXGetCurrentContext() == impl_->context) glXMakeContextCurrent(display, None, None, nullptr);
+    if (impl_->context != nullptr) glXDestroyContext(display, impl_->context);
+    if (impl_->window != 0) XDestroyWindow(display, impl_->window);
+    if (impl_->colormap != 0) XFreeColormap(display, impl_->colormap);
+    XSync(display, False);
+}
+
+void GlxWindow::SwapBuffers() { glXSwapBuffers(impl_->display, impl_->window); }
+
+void GlxWindow::ReadPixels(GLenum buffer, uint8_t* rgba) const {
+    GLint previousRead = 0, previousAlignment = 0;
+    glGetIntegerv(GL_READ_BUFFER, &previousRead);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &previousAlignment);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(buffer);
+    glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glReadBuffer(GLenum(previousRead));
+    glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
+}
+
+void InitGlutOnce(const char* programName) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    // glutInit edits argv (it removes -display, -geometry, ...): give it a copy.
+    static char name[64];
+    std::strncpy(name, programName, sizeof(name) - 1);
+    int argc = 1;
+    char* argv[] = {name, nullptr};
+    glutInit(&argc, argv);
+}
+
+}  // namespace vitrelle::platform

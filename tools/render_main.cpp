@@ -1,0 +1,106 @@
+// vitrelle-render: renders frames of a scope without the saver, on simulated
+// time, and writes them as PNG files. The same options and seed give the same
+// images on the same machine.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scope_engine.h"
+#include "platform/glx_window.h"
+#include "platform/perf_counter.h"
+#include "tools/png_writer.h"
+#include "tools/render_options.h"
+
+namespace {
+
+using vitrelle::tools::RenderOptions;
+
+int Fail(const std::string& message, int code) {
+    std::fprintf(stderr, "vitrelle-render: %s\n", message.c_str());
+    return code;
+}
+
+void ShowProgress(int done, int total) {
+    const int width = 40;
+    const int filled = int(int64_t(done) * width / total);
+    std::fprintf(stderr, "\r[%s%s] %d/%d", std::string(size_t(filled), '#').c_str(),
+                 std::string(size_t(width - filled), ' ').c_str(), done, total);
+    if (done == total) std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+double Percentile(std::vector<double> values, double fraction) {
+    std::sort(values.begin(), values.end());
+    const size_t index = std::min(values.size() - 1, size_t(std::ceil(fraction * double(values.size()))) - 1);
+    return values[index];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    RenderOptions options;
+    std::string error;
+    if (!vitrelle::tools::ParseRenderOptions(argc, argv, &options, &error)) return Fail(error, 2);
+    if (options.help) {
+        std::fputs(vitrelle::tools::RenderUsage(), stdout);
+        return 0;
+    }
+
+    std::error_code ec;
+    std::filesystem::create_directories(options.outDir, ec);
+    if (ec) return Fail(options.outDir + ": " + ec.message(), 1);
+
+    std::unique_ptr<vitrelle::platform::GlxWindow> window =
+        vitrelle::platform::GlxWindow::Create(options.width, options.height, &error);
+    if (!window) return Fail(error + " (run under Xvfb, for example: xvfb-run -a vitrelle-render ...)", 1);
+    vitrelle::platform::InitGlutOnce("vitrelle-render");
+
+    vitrelle::platform::SimulatedPerfCounter counter(1000000000);
+    vitrelle::platform::SetPerfCounter(&counter);
+    vitrelle::EngineSeams seams;
+    seams.scopeType = options.scope;
+    seams.fixedSeed = true;
+    seams.seed = options.seed;
+    auto engine = std::make_unique<vitrelle::ScopeEngine>(options.width, options.height, 1 << options.scope, seams);
+    if (!engine->scope) return Fail("scope type " + std::to_string(options.scope) + " is not available", 1);
+
+    const uint32_t flags = (1u << options.scope) | (options.mirrors ? vitrelle::kFlagMirrorsOn : 0u);
+    const bool progress = isatty(STDERR_FILENO) && options.frames >= 100;
+    std::vector<uint8_t> pixels(size_t(options.width) * options.height * 4);
+    std::vector<double> frameMs;
+    if (options.timing) frameMs.reserve(size_t(options.frames));
+
+    for (int frame = 1; frame <= options.frames; ++frame) {
+        counter.Set(std::llround(frame * 1e9 / options.fps));
+        const auto begin = std::chrono::steady_clock::now();
+        const bool swap = engine->RenderFrame(flags);
+        const bool write = options.every > 0 ? frame % options.every == 0 : frame == options.frames;
+        // A trail frame was drawn onto the front buffer.
+        if (write) window->ReadPixels(swap ? GL_BACK : GL_FRONT, pixels.data());
+        if (swap) window->SwapBuffers();
+        if (options.timing) {
+            glFinish();
+            frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        }
+        if (write) {
+            const std::string path = (std::filesystem::path(options.outDir) / vitrelle::tools::FrameFileName(frame)).string();
+            if (!vitrelle::tools::WritePng(path, options.width, options.height, pixels.data(), &error)) return Fail(error, 1);
+        }
+        if (progress && (frame % 10 == 0 || frame == options.frames)) ShowProgress(frame, options.frames);
+    }
+
+    if (options.timing) {
+        std::printf("%d frames at %dx%d: median %.2f ms, 95th percentile %.2f ms per frame\n", options.frames,
+                    options.width, options.height, Percentile(frameMs, 0.5), Percentile(frameMs, 0.95));
+    }
+    engine.reset();
+    vitrelle::platform::SetPerfCounter(nullptr);
+    return 0;
+}

@@ -1,0 +1,31 @@
+// Command-line options of vitrelle-render.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vitrelle::tools {
+
+struct RenderOptions {
+    int scope = 0;
+    uint32_t seed = 1;
+    int frames = 1;
+    double fps = 30.0;  // simulated frames per second
+    int width = 640;
+    int height = 480;
+    bool mirrors = true;
+    int every = 0;  // write every k-th frame; 0: only the last
+    std::string outDir = ".";
+    bool timing = false;    // print frame-time statistics
+    bool help = false;
+};
+
+// Parses argv; false with a message in *error for bad options.
+bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* options, std::string* error);
+
+const char* RenderUsage();
+
+// "frame-000012.png"
+std::string FrameFileName(int frame);
+
+}  // namespace vitrelle::tools
