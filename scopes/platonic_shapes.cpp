@@ -16,42 +16,19 @@ public:
     }
 };
 
-// Shapes from a GLU quadric with the given normals; an empty list without one.
-class QuadricShape : public QuadricShapeList {
-protected:
-    QuadricShape(int index, GLenum normals) : QuadricShapeList(index), normals_(normals) {}
-    template <typename Geometry>
-    void Compile(Geometry geometry) {
-        if (quadric != nullptr) gluQuadricNormals(quadric, normals_);
-        glNewList(ListNumber(), GL_COMPILE);
-        if (quadric != nullptr) geometry(quadric);
-        glEndList();
-    }
-
-private:
-    GLenum normals_;
-};
-
-class Cone : public QuadricShape {  // triangular pyramid, open base at z = 0, apex at z = 1
+class Sphere : public QuadricShapeList {  // 4 x 2: an octahedron; 6 x 6: a coarse sphere
 public:
-    Cone() : QuadricShape(1, GLU_FLAT) {
-        Compile([](GLUquadric* q) { gluCylinder(q, 1.0, 0.0, 1.0, 3, 1); });
-    }
-};
-
-class Sphere : public QuadricShape {  // 4 x 2: an octahedron; 6 x 6: a coarse sphere
-public:
-    Sphere(int index, int slices, int stacks) : QuadricShape(index, GLU_SMOOTH) {
-        Compile([slices, stacks](GLUquadric* q) { gluSphere(q, 1.0, slices, stacks); });
+    Sphere(int index, int slices, int stacks) : QuadricShapeList(index) {
+        Compile(GLU_SMOOTH, [slices, stacks](GLUquadric* q) { gluSphere(q, 1.0, slices, stacks); });
     }
 };
 
 // Radius 1 from z = 0 to z = 2, both ends capped. Leaves the matrix translated
 // by 2 along z, so callers save it.
-class CappedCylinder : public QuadricShape {
+class CappedCylinder : public QuadricShapeList {
 public:
-    CappedCylinder() : QuadricShape(4, GLU_SMOOTH) {
-        Compile([](GLUquadric* q) {
+    CappedCylinder() : QuadricShapeList(4) {
+        Compile(GLU_SMOOTH, [](GLUquadric* q) {
             glRotatef(180.0f, 1.0f, 0.0f, 0.0f);
             gluDisk(q, 0.0, 1.0, 8, 1);  // bottom cap, facing -z
             glRotatef(180.0f, 1.0f, 0.0f, 0.0f);
@@ -85,7 +62,7 @@ public:
 std::unique_ptr<ShapeList> MakePlatonicShape(int index) {
     switch (index) {
         case 0: return std::unique_ptr<ShapeList>(new (std::nothrow) Cube());
-        case 1: return std::unique_ptr<ShapeList>(new (std::nothrow) Cone());
+        case 1: return std::unique_ptr<ShapeList>(new (std::nothrow) ConeShape(1, GLU_FLAT));
         case 2: return std::unique_ptr<ShapeList>(new (std::nothrow) Sphere(2, 4, 2));
         case 3: return std::unique_ptr<ShapeList>(new (std::nothrow) Sphere(3, 6, 6));
         case 4: return std::unique_ptr<ShapeList>(new (std::nothrow) CappedCylinder());

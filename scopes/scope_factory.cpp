@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "scopes/parlor_scope.h"
 #include "scopes/platonic_scope.h"
 
 namespace vitrelle {
@@ -9,6 +10,7 @@ namespace vitrelle {
 std::unique_ptr<Scope> ScopeFactory(int type, ScopeEngine* engine) {
     switch (type) {
         case 0: return std::unique_ptr<Scope>(new (std::nothrow) PlatonicScope(engine));
+        case 1: return std::unique_ptr<Scope>(new (std::nothrow) ParlorScope(engine));
         default: return nullptr;
     }
 }

@@ -30,6 +30,25 @@ public:
     }
 
     GLUquadric* quadric;
+
+protected:
+    // Sets the quadric's normals, then compiles geometry(quadric) into the list.
+    template <typename Geometry>
+    void Compile(GLenum normals, Geometry geometry) {
+        if (quadric != nullptr) gluQuadricNormals(quadric, normals);
+        glNewList(ListNumber(), GL_COMPILE);
+        if (quadric != nullptr) geometry(quadric);
+        glEndList();
+    }
+};
+
+// A three-sided cone: a triangular pyramid with its base triangle
+// (circumradius 1) in z = 0, the apex at z = 1 and no base face.
+class ConeShape : public QuadricShapeList {
+public:
+    ConeShape(int index, GLenum normals) : QuadricShapeList(index) {
+        Compile(normals, [](GLUquadric* q) { gluCylinder(q, 1.0, 0.0, 1.0, 3, 1); });
+    }
 };
 
 }  // namespace vitrelle
