@@ -3,6 +3,7 @@
 #include <new>
 
 #include "scopes/parlor_scope.h"
+#include "scopes/photo_scope.h"
 #include "scopes/platonic_scope.h"
 
 namespace vitrelle {
@@ -11,6 +12,7 @@ std::unique_ptr<Scope> ScopeFactory(int type, ScopeEngine* engine) {
     switch (type) {
         case 0: return std::unique_ptr<Scope>(new (std::nothrow) PlatonicScope(engine));
         case 1: return std::unique_ptr<Scope>(new (std::nothrow) ParlorScope(engine));
+        case 2: return std::unique_ptr<Scope>(new (std::nothrow) PhotoScope(engine, kPhotoFolder, false, 1.0f, 1.0f, 0.8f));
         default: return nullptr;
     }
 }

@@ -1,0 +1,186 @@
+#include "scopes/photo_scope.h"
+
+#include <cmath>
+
+#include "common/gl_headers.h"
+#include "common/random.h"
+#include "engine/scope_engine.h"
+#include "platform/dir_search.h"
+#include "scopes/motion.h"
+
+namespace vitrelle {
+
+#ifdef _WIN32
+const char* const kPhotoFolder = "Photos\\";
+#else
+const char* const kPhotoFolder = "Photos/";
+#endif
+
+PhotoScope* PhotoScope::current = nullptr;
+
+namespace {
+
+constexpr float kOneOver29 = 0.03448276f;
+const char* const kPhotoSuffix = ".tga";
+
+}  // namespace
+
+PhotoScope::PhotoScope(ScopeEngine* owner, const std::string& photoFolder, bool mix, float red, float green,
+                       float blue)
+    : Scope(owner), folder(photoFolder) {
+    mixPhotos = mix;
+    clearColour.Set(red, green, blue);
+    current = this;
+    spinLevel = static_cast<float>(UnitRandom());
+    uniform = RandomBelow(2) == 0;
+
+    platform::DirectorySearch search;
+    int count = 0;
+    if (search.Start(folder, kPhotoSuffix)) {
+        for (; search.HasEntry(); search.Next()) ++count;
+    }
+    search.Close();
+    photoCount = count > 0 ? count : 1;
+}
+
+void PhotoScope::Start() {
+    currentPhoto = RandomBelow(photoCount);
+    for (int i = 0; i < kSpriteCount; ++i) {
+        sprites[i] = PhotoSprite();
+        sprites[i].Init(static_cast<float>(i) * kOneOver29);
+    }
+    glClearColor(clearColour.x, clearColour.y, clearColour.z, 1.0f);
+    LoadPhotos();
+}
+
+void PhotoScope::LoadPhotos() {
+    currentPhoto = RandomBelow(photoCount);
+    photos.reset(new TgaImage[size_t(photoCount)]());
+    platform::DirectorySearch search;
+    search.Start(folder, kPhotoSuffix);
+    // Photos in the order the search yields them; records beyond the files
+    // found stay empty, files beyond the count are not loaded.
+    for (int i = 0; i < photoCount && search.HasEntry(); ++i, search.Next()) {
+        const std::string path = folder + search.Name();
+        LoadTga(photos[size_t(i)], path.c_str());
+    }
+    search.Close();
+    glDisable(GL_LIGHTING);
+    boundPhoto = -1;
+}
+
+void PhotoScope::Animate() {
+    const float fps = engine->framesPerSecond;
+    if (fps > 50.0f) {
+        mixPhotos = true;
+    } else if (!(fps >= 20.0f)) {  // below 20, or not a number
+        mixPhotos = false;
+    }
+    for (PhotoSprite& sprite : sprites) sprite.Animate();
+}
+
+void PhotoScope::DrawScene() {
+    for (PhotoSprite& sprite : sprites) sprite.Draw();
+}
+
+void PhotoScope::BeginDraw() {
+    glEnable(GL_BLEND);
+    glEnable(GL_ALPHA_TEST);
+    glAlphaFunc(GL_GEQUAL, 0.8f);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_TEXTURE_2D);
+}
+
+void PhotoScope::EndDraw() {
+    glDisable(GL_BLEND);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glAlphaFunc(GL_ALWAYS, 0.0f);
+}
+
+void PhotoScope::StepTransition() {
+    if (++transitionStep > transitionLength) {
+        transitionStep = 0;
+        transitionLength = 1 + RandomBelow(30);
+        uniform = RandomBelow(2) == 0;
+        currentPhoto = RandomBelow(photoCount);
+        if (UnitRandom() < 0.1) engine->PickRandomMirror();
+
+        // Each level that moves heads for the other half of its range.
+        sizeFrom = sizeLevel;
+        sizeChange = 0.0f;
+        if (UnitRandom() < 0.5) {
+            const float target = static_cast<float>(sizeLevel < 0.5f ? 0.5 * (1.0 + UnitRandom()) : 0.5 * UnitRandom());
+            sizeChange = target - sizeFrom;
+        }
+        spinFrom = spinLevel;
+        spinChange = 0.0f;
+        if (UnitRandom() < 0.5) {
+            const float target = static_cast<float>(spinLevel > 1.0f ? UnitRandom() : 1.0 + UnitRandom());
+            spinChange = target - spinFrom;
+        }
+    }
+    const float t = static_cast<float>(transitionStep) / static_cast<float>(transitionLength);
+    const float s = t * t * (3.0f - 2.0f * t);
+    sizeLevel = sizeFrom + s * sizeChange;
+    spinLevel = spinFrom + s * spinChange;
+}
+
+void PhotoSprite::Init(float startPhase) {
+    phase = startPhase;
+    Respawn();
+}
+
+void PhotoSprite::Respawn() {
+    const PhotoScope& scope = *PhotoScope::current;
+    if (scope.uniform) {
+        spinRate = scope.spinLevel;
+        photoIndex = scope.currentPhoto;
+    } else {
+        spinRate = static_cast<float>(2.0 * UnitRandom() * scope.spinLevel - scope.spinLevel);
+        photoIndex = scope.mixPhotos ? RandomBelow(scope.photoCount) : scope.currentPhoto;
+    }
+    scale = scope.sizeLevel + 0.25f;
+    position.y = static_cast<float>(-2.4 * UnitRandom());
+    position.z = static_cast<float>(2.0 * UnitRandom());
+    spinAngle = static_cast<float>(360.0 * UnitRandom());
+}
+
+void PhotoSprite::Animate() {
+    PhotoScope& scope = *PhotoScope::current;
+    phase += PhaseStep(scope.engine->framesPerSecond, 8.0f);
+    if (phase < 0.0f) phase = std::fabs(phase);
+    if (phase > 1.0f) {
+        phase -= std::trunc(phase);
+        scope.StepTransition();
+        Respawn();
+    }
+    const float edge = scope.engine->currentMirror->edgeLength;
+    position.x = edge * phase * 3.0f - edge;
+    spinAngle += spinRate;
+}
+
+void PhotoSprite::Draw() {
+    PhotoScope& scope = *PhotoScope::current;
+    glPushMatrix();
+    glTranslatef(position.x, position.y, position.z);
+    glRotatef(-spinAngle, 0.0f, 0.0f, 1.0f);
+    glScalef(scale, scale, scale);
+    if (photoIndex != scope.boundPhoto) {
+        glBindTexture(GL_TEXTURE_2D, scope.photos[size_t(photoIndex)].textureName);
+        scope.boundPhoto = photoIndex;
+    }
+    glBegin(GL_QUADS);
+    glTexCoord2f(0.0f, 0.0f);
+    glVertex3f(-1.0f, -1.0f, 0.0f);
+    glTexCoord2f(1.0f, 0.0f);
+    glVertex3f(1.0f, -1.0f, 0.0f);
+    glTexCoord2f(1.0f, 1.0f);
+    glVertex3f(1.0f, 1.0f, 0.0f);
+    glTexCoord2f(0.0f, 1.0f);
+    glVertex3f(-1.0f, 1.0f, 0.0f);
+    glEnd();
+    glPopMatrix();
+}
+
+}  // namespace vitrelle

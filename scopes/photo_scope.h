@@ -1,0 +1,68 @@
+// Photos: 30 spinning squares, each textured with a TGA photo from a folder,
+// drift across the wedge with blending and an alpha test, so 32-bit photos
+// show cut-out shapes. A size level and a spin level (degrees per frame)
+// wander in smoothstep transitions counted in sprite wraps.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "common/vec3.h"
+#include "scopes/scope.h"
+#include "scopes/tga_image.h"
+
+namespace vitrelle {
+
+// The factory's photo folder, below the current directory.
+extern const char* const kPhotoFolder;
+
+struct PhotoSprite {
+    Vec3 position;  // x from the phase every frame; y and z at respawn
+    float phase = 0.0f;
+    float scale = 0.0f;  // half the side of the square
+    float spinRate = 0.0f;
+    float spinAngle = 0.0f;
+    int photoIndex = 0;
+
+    void Init(float startPhase);
+    void Respawn();
+    void Animate();
+    void Draw();
+};
+
+class PhotoScope : public Scope {
+public:
+    static constexpr int kSpriteCount = 30;
+
+    // `photoFolder` is a prefix ending with a path separator ("Photos/").
+    PhotoScope(ScopeEngine* owner, const std::string& photoFolder, bool mix, float red, float green, float blue);
+
+    void Start() override;
+    void Animate() override;
+    void DrawScene() override;
+    void BeginDraw() override;
+    void EndDraw() override;
+
+    void LoadPhotos();
+    void StepTransition();
+
+    static PhotoScope* current;
+
+    PhotoSprite sprites[kSpriteCount];
+    float sizeLevel = 1.0f;
+    float spinLevel = 0.0f;
+    int transitionStep = 0;
+    int transitionLength = 0;
+    bool uniform = false;
+    float sizeFrom = 0.0f, spinFrom = 0.0f;
+    float sizeChange = 0.0f, spinChange = 0.0f;
+    int currentPhoto = 0;
+    int boundPhoto = -1;
+    int photoCount = 0;
+    std::unique_ptr<TgaImage[]> photos;
+    Vec3 clearColour;
+    bool mixPhotos = false;
+    std::string folder;
+};
+
+}  // namespace vitrelle

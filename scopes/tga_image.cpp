@@ -1,0 +1,145 @@
+#include "scopes/tga_image.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace vitrelle {
+namespace {
+
+// Identification length 0, no colour map, type 2 (uncompressed true-colour),
+// empty colour-map specification, x and y origin 0.
+const uint8_t kFixedHeader[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// Where the bytes come from: a file or memory. Remaining() is what the source
+// really holds, so a header cannot make the loader allocate more than that.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    virtual size_t Read(void* destination, size_t count) = 0;
+    virtual uint64_t Remaining() const = 0;
+};
+
+class MemorySource : public ByteSource {
+public:
+    MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    size_t Read(void* destination, size_t count) override {
+        const size_t n = count < size_ - offset_ ? count : size_ - offset_;
+        if (n > 0) std::memcpy(destination, data_ + offset_, n);
+        offset_ += n;
+        return n;
+    }
+    uint64_t Remaining() const override { return size_ - offset_; }
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t offset_ = 0;
+};
+
+class FileSource : public ByteSource {
+public:
+    explicit FileSource(std::FILE* file) : file_(file) {
+        // The size, for the pixel-block check; an unseekable file reports 0
+        // and so cannot claim any pixels.
+        if (std::fseek(file_, 0, SEEK_END) == 0) {
+            const long end = std::ftell(file_);
+            if (end > 0) size_ = uint64_t(end);
+        }
+        std::rewind(file_);
+    }
+    size_t Read(void* destination, size_t count) override {
+        const size_t n = std::fread(destination, 1, count, file_);
+        consumed_ += n;
+        return n;
+    }
+    uint64_t Remaining() const override { return size_ > consumed_ ? size_ - consumed_ : 0; }
+
+private:
+    std::FILE* file_;
+    uint64_t size_ = 0;
+    uint64_t consumed_ = 0;
+};
+
+bool Decode(ByteSource& source, TgaImage& record) {
+    uint8_t header[12];
+    if (source.Read(header, sizeof(header)) != sizeof(header)) return false;
+    if (std::memcmp(header, kFixedHeader, sizeof(header)) != 0) return false;
+
+    uint8_t info[6];
+    if (source.Read(info, sizeof(info)) != sizeof(info)) return false;
+    record.width = unsigned(info[0]) + 256u * info[1];
+    record.height = unsigned(info[2]) + 256u * info[3];
+    if (record.width == 0 || record.height == 0) return false;
+    const unsigned depth = info[4];  // info[5], the descriptor, is not examined
+    if (depth != 24 && depth != 32) return false;
+    record.bitsPerPixel = depth;
+
+    const unsigned bytesPerPixel = depth / 8;
+    const uint64_t blockSize = uint64_t(record.width) * record.height * bytesPerPixel;  // at most ~1.7e10
+    // Refuse a header that claims more pixels than the source holds before
+    // allocating: a forged 65535 x 65535 header must not ask for gigabytes.
+    if (blockSize > source.Remaining() || blockSize > SIZE_MAX) return false;
+    record.pixels = static_cast<unsigned char*>(std::malloc(size_t(blockSize)));
+    if (record.pixels == nullptr) return false;
+    if (source.Read(record.pixels, size_t(blockSize)) != blockSize) {
+        FreeTgaPixels(record);
+        return false;
+    }
+    for (uint64_t i = 0; i < blockSize; i += bytesPerPixel) {
+        const unsigned char blue = record.pixels[i];
+        record.pixels[i] = record.pixels[i + 2];
+        record.pixels[i + 2] = blue;
+    }
+    return true;
+}
+
+void Upload(TgaImage& record) {
+    glGenTextures(1, &record.textureName);
+    glBindTexture(GL_TEXTURE_2D, record.textureName);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    const GLenum format = record.bitsPerPixel == 32 ? GL_RGBA : GL_RGB;
+    // Rows are tightly packed: no row alignment for the upload.
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(record.width), GLsizei(record.height), 0, format,
+                 GL_UNSIGNED_BYTE, record.pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+}
+
+bool DecodeAndUpload(ByteSource& source, TgaImage& record) {
+    if (!Decode(source, record)) return false;
+    Upload(record);
+    FreeTgaPixels(record);
+    return true;
+}
+
+}  // namespace
+
+void FreeTgaPixels(TgaImage& record) {
+    std::free(record.pixels);
+    record.pixels = nullptr;
+}
+
+bool DecodeTgaFromMemory(TgaImage& record, const uint8_t* data, size_t size) {
+    MemorySource source(data, size);
+    return Decode(source, record);
+}
+
+bool LoadTgaFromMemory(TgaImage& record, const uint8_t* data, size_t size) {
+    MemorySource source(data, size);
+    return DecodeAndUpload(source, record);
+}
+
+bool LoadTga(TgaImage& record, const char* path) {
+    std::FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    FileSource source(file);
+    const bool loaded = DecodeAndUpload(source, record);
+    std::fclose(file);
+    return loaded;
+}
+
+}  // namespace vitrelle

@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "engine/engine_state.h"
+#include "engine/scope_engine.h"
+#include "platform/perf_counter.h"
+#include "scopes/photo_scope.h"
+#include "tests/gl_harness.h"
+#include "tests/picture.h"
+#include "tests/scripted_random.h"
+#include "tests/tga_fixtures.h"
+
+namespace vitrelle {
+namespace {
+
+using test::MakeTga;
+
+// A fresh folder for photos, given as a prefix ending with '/'.
+std::string NewFolder(const std::string& name) {
+    const std::string path = ::testing::TempDir() + "vitrelle-photos-" + std::to_string(getpid()) + "-" + name + "/";
+    mkdir(path.c_str(), 0700);
+    return path;
+}
+
+// A size x size photo, left half opaque red, right half red with `rightAlpha`.
+std::vector<uint8_t> HalfPhoto(int size, int depth, uint8_t rightAlpha) {
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            pixels.insert(pixels.end(), {0, 0, 255});
+            if (depth == 32) pixels.push_back(x < size / 2 ? 255 : rightAlpha);
+        }
+    return MakeTga({0, 0, 2, 0, 0, uint16_t(size), uint16_t(size), uint8_t(depth), 0}, pixels);
+}
+
+class PhotoScopeTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetEngineStateForTest();
+        previous_ = platform::SetPerfCounter(&counter_);
+    }
+    void TearDown() override {
+        engine_.reset();
+        platform::SetPerfCounter(previous_);
+    }
+    static std::string& Folder() {
+        static std::string folder;
+        return folder;
+    }
+    // An engine whose type 2 scope reads Folder().
+    PhotoScope& Make(const std::string& folder, int size = 64) {
+        Folder() = folder;
+        EngineSeams seams;
+        seams.scopeType = 2;
+        seams.fixedSeed = true;
+        seams.seed = 5;
+        seams.factory = [](int, ScopeEngine* engine) -> std::unique_ptr<Scope> {
+            return std::make_unique<PhotoScope>(engine, Folder(), false, 1.0f, 1.0f, 0.8f);
+        };
+        engine_ = std::make_unique<ScopeEngine>(size, size, 0, seams);
+        return *static_cast<PhotoScope*>(engine_->scope.get());
+    }
+
+    platform::SimulatedPerfCounter counter_;
+    platform::PerfCounter* previous_ = nullptr;
+    std::unique_ptr<ScopeEngine> engine_;
+};
+
+TEST_F(PhotoScopeTest, EmptyOrMissingFolderGivesOneEmptyRecordAndPlainSquares) {
+    const std::string empty = NewFolder("empty");
+    test::WriteFile(empty + "notes.txt", {1, 2, 3});
+    for (const std::string& folder : {empty, empty + "missing/"}) {
+        SCOPED_TRACE(folder);
+        VITRELLE_GL_CONTEXT(gl, 128, 128);
+        PhotoScope& scope = Make(folder, 128);
+        EXPECT_EQ(scope.photoCount, 1);
+        EXPECT_EQ(scope.photos[0].textureName, 0u);
+        EXPECT_EQ(scope.boundPhoto, -1);
+        EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+        for (const PhotoSprite& s : scope.sprites) EXPECT_EQ(s.photoIndex, 0);
+        counter_.Advance(33333333);
+        ASSERT_TRUE(engine_->RenderFrame(kFlagMirrorsOn | 4));
+        // Untextured white squares on the pale yellow background.
+        const test::Picture p = test::Picture::Read(gl, GL_BACK);
+        const test::Rgba corner = p.At(1, 1);
+        EXPECT_EQ(corner.r, 255);
+        EXPECT_NEAR(corner.b, 204, 1);
+        EXPECT_GT(p.Count([](test::Rgba c) { return c.r == 255 && c.g == 255 && c.b == 255; }), 100);
+    }
+}
+
+TEST_F(PhotoScopeTest, PhotosAreCountedAndLoadedInNameOrder) {
+    const std::string folder = NewFolder("three");
+    test::WriteFile(folder + "b.TGA", HalfPhoto(4, 24, 0));
+    test::WriteFile(folder + "a.tga", HalfPhoto(2, 32, 0));
+    test::WriteFile(folder + "c.Tga", {1, 2, 3});  // counted, refused
+    test::WriteFile(folder + "d.png", HalfPhoto(4, 24, 0));
+    VITRELLE_GL_CONTEXT(gl, 64, 64);
+    PhotoScope& scope = Make(folder);
+    ASSERT_EQ(scope.photoCount, 3);
+    EXPECT_EQ(scope.photos[0].width, 2u);
+    EXPECT_EQ(scope.photos[1].width, 4u);
+    EXPECT_NE(scope.photos[0].textureName, 0u);
+    EXPECT_NE(scope.photos[1].textureName, 0u);
+    EXPECT_EQ(scope.photos[2].textureName, 0u);
+    EXPECT_GE(scope.currentPhoto, 0);
+    EXPECT_LT(scope.currentPhoto, 3);
+}
+
+TEST_F(PhotoScopeTest, FrameRateDecidesWhetherPhotosMix) {
+    VITRELLE_GL_CONTEXT(gl, 64, 64);
+    PhotoScope& scope = Make(NewFolder("mix"));
+    struct Case {
+        float fps;
+        bool before, after;
+    };
+    const Case table[] = {
+        {50.0f, false, false}, {50.0f, true, true},   {20.0f, false, false}, {20.0f, true, true},
+        {50.5f, false, true},  {19.5f, true, false},  {NAN, true, false},    {1e6f, false, true},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.fps);
+        scope.mixPhotos = c.before;
+        engine_->framesPerSecond = c.fps;
+        scope.Animate();
+        EXPECT_EQ(scope.mixPhotos, c.after);
+    }
+}
+
+TEST_F(PhotoScopeTest, FirstFrameWrapsSprite29AndUniformSpritesAgree) {
+    VITRELLE_GL_CONTEXT(gl, 64, 64);
+    PhotoScope& scope = Make(NewFolder("wrap"));
+    EXPECT_EQ(scope.sprites[29].phase, 1.0f);
+    EXPECT_EQ(scope.transitionLength, 0);
+    counter_.Advance(33333333);
+    engine_->RenderFrame(kFlagMirrorsOn);
+    EXPECT_GE(scope.transitionLength, 1);
+    EXPECT_LE(scope.transitionLength, 30);
+    EXPECT_LT(scope.sprites[29].phase, 0.01f);
+
+    scope.uniform = true;
+    scope.mixPhotos = true;
+    scope.photoCount = 1;
+    scope.spinLevel = 1.25f;
+    scope.sizeLevel = 0.5f;
+    for (int i : {3, 17}) {
+        scope.sprites[i].Respawn();
+        EXPECT_EQ(scope.sprites[i].spinRate, 1.25f);
+        EXPECT_EQ(scope.sprites[i].photoIndex, scope.currentPhoto);
+        EXPECT_EQ(scope.sprites[i].scale, 0.75f);
+    }
+    // Not uniform with no spin: new sprites do not turn.
+    scope.uniform = false;
+    scope.spinLevel = 0.0f;
+    scope.sprites[5].Respawn();
+    EXPECT_EQ(scope.sprites[5].spinRate, 0.0f);
+}
+
+TEST_F(PhotoScopeTest, LevelsHeadForTheOtherHalf) {
+    VITRELLE_GL_CONTEXT(gl, 64, 64);
+    PhotoScope& scope = Make(NewFolder("levels"));
+    constexpr int kTop = 32767;
+    const double top = kTop * double(kUnitRandomScale);
+    struct Case {
+        float size, spin, sizeTarget, spinTarget;
+    };
+    for (const Case& c : {Case{0.4f, 1.5f, float(0.5 * (1 + top)), float(top)},
+                          Case{0.5f, 1.0f, float(0.5 * top), float(1 + top)}}) {
+        SCOPED_TRACE(c.size);
+        scope.sizeLevel = c.size;
+        scope.spinLevel = c.spin;
+        scope.transitionStep = scope.transitionLength = 0;
+        // length, uniform, photo, mirror? (no), size? target, spin? target.
+        test::ScriptedRandom script{0, 0, 0, kTop, 0, kTop, 0, kTop};
+        scope.StepTransition();
+        EXPECT_EQ(scope.transitionLength, 1);
+        EXPECT_EQ(scope.sizeLevel, c.size);  // s = 0 on the starting step
+        scope.StepTransition();
+        EXPECT_FLOAT_EQ(scope.sizeLevel, c.sizeTarget);
+        EXPECT_FLOAT_EQ(scope.spinLevel, c.spinTarget);
+    }
+}
+
+TEST_F(PhotoScopeTest, AlphaBelowPointEightShowsHoles) {
+    struct Case {
+        int depth;
+        uint8_t rightAlpha;
+        bool holes;
+    };
+    for (const Case& c : {Case{32, 150, true}, Case{32, 210, false}, Case{24, 0, false}}) {
+        SCOPED_TRACE(testing::Message() << c.depth << " bits, alpha " << int(c.rightAlpha));
+        const std::string folder = NewFolder("alpha" + std::to_string(c.depth) + "-" + std::to_string(c.rightAlpha));
+        test::WriteFile(folder + "photo.tga", HalfPhoto(8, c.depth, c.rightAlpha));
+        VITRELLE_GL_CONTEXT(gl, 128, 128);
+        PhotoScope& scope = Make(folder, 128);
+        // One square, upright, facing the camera, filling most of the view.
+        PhotoSprite& sprite = scope.sprites[0];
+        sprite.position.Set(0.0f, 0.0f, 0.0f);
+        sprite.spinAngle = 0.0f;
+        sprite.scale = 4.0f;
+        sprite.photoIndex = 0;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        gluLookAt(0, 0, 5.5, 0, 0, 0, 0, 1, 0);
+        glColor3f(1, 1, 1);
+        scope.BeginDraw();
+        sprite.Draw();
+        scope.EndDraw();
+        const test::Picture p = test::Picture::Read(gl, GL_BACK);
+        const test::Rgba left = p.At(40, 64), right = p.At(88, 64);
+        EXPECT_EQ(left.r, 255);
+        EXPECT_EQ(left.g, 0);
+        if (c.holes) {
+            EXPECT_EQ(right.g, 255) << "background shows through";
+            EXPECT_NEAR(right.b, 204, 1);
+        } else {
+            EXPECT_LT(right.g, 64) << "drawn, blended by its alpha";
+            EXPECT_EQ(right.r, 255);
+        }
+    }
+}
+
+TEST_F(PhotoScopeTest, StateAfterEndDraw) {
+    VITRELLE_GL_CONTEXT(gl, 64, 64);
+    PhotoScope& scope = Make(NewFolder("state"));
+    scope.BeginDraw();
+    EXPECT_TRUE(glIsEnabled(GL_BLEND));
+    EXPECT_TRUE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_TRUE(glIsEnabled(GL_TEXTURE_2D));
+    GLint func = 0;
+    GLfloat ref = 0;
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+    glGetFloatv(GL_ALPHA_TEST_REF, &ref);
+    EXPECT_EQ(func, GL_GEQUAL);
+    EXPECT_FLOAT_EQ(ref, 0.8f);
+    scope.EndDraw();
+    EXPECT_FALSE(glIsEnabled(GL_BLEND));
+    EXPECT_FALSE(glIsEnabled(GL_ALPHA_TEST));
+    EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
+    EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
+    glGetIntegerv(GL_ALPHA_TEST_FUNC, &func);
+    EXPECT_EQ(func, GL_ALWAYS);
+}
+
+}  // namespace
+}  // namespace vitrelle
