@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,26 @@ TEST(TgaImage, RefusedFilesCreateNoTexture) {
     TgaImage missing;
     EXPECT_FALSE(LoadTga(missing, TempPath("does-not-exist.tga").c_str()));
     EXPECT_EQ(missing.textureName, 0u);
+}
+
+TEST(TgaImage, FuzzCorpusAndRegressionsDecodeSafely) {
+    int inputs = 0;
+    for (const char* folder : {"corpus", "regressions"}) {
+        const std::filesystem::path dir = std::filesystem::path(VITRELLE_TEST_DATA) / ".." / "fuzz" / folder;
+        for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+            if (entry.path().filename() == "README.md") continue;
+            SCOPED_TRACE(entry.path().string());
+            const std::vector<uint8_t> bytes = test::ReadFile(entry.path().string());
+            TgaImage record;
+            if (DecodeTgaFromMemory(record, bytes.data(), bytes.size())) {
+                EXPECT_LE(18 + uint64_t(record.width) * record.height * (record.bitsPerPixel / 8), bytes.size());
+                FreeTgaPixels(record);
+            }
+            EXPECT_EQ(record.pixels, nullptr);
+            ++inputs;
+        }
+    }
+    EXPECT_GE(inputs, 5);
 }
 
 }  // namespace

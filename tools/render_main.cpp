@@ -13,14 +13,26 @@
 #include <vector>
 
 #include "engine/scope_engine.h"
+#include "platform/dir_search.h"
 #include "platform/glx_window.h"
 #include "platform/perf_counter.h"
+#include "scopes/photo_scope.h"
 #include "tools/png_writer.h"
 #include "tools/render_options.h"
 
 namespace {
 
 using vitrelle::tools::RenderOptions;
+
+// The Photos scope reads --photos when given; every other type comes from
+// the saver's own factory.
+std::string gPhotoFolder;
+
+std::unique_ptr<vitrelle::Scope> RenderFactory(int type, vitrelle::ScopeEngine* engine) {
+    if (type == 2 && !gPhotoFolder.empty())
+        return std::make_unique<vitrelle::PhotoScope>(engine, gPhotoFolder, false, 1.0f, 1.0f, 0.8f);
+    return vitrelle::ScopeFactory(type, engine);
+}
 
 int Fail(const std::string& message, int code) {
     std::fprintf(stderr, "vitrelle-render: %s\n", message.c_str());
@@ -64,7 +76,12 @@ int main(int argc, char** argv) {
 
     vitrelle::platform::SimulatedPerfCounter counter(1000000000);
     vitrelle::platform::SetPerfCounter(&counter);
+    if (!options.photosDir.empty()) {
+        gPhotoFolder = options.photosDir;
+        if (gPhotoFolder.back() != vitrelle::platform::kPathSeparator) gPhotoFolder += vitrelle::platform::kPathSeparator;
+    }
     vitrelle::EngineSeams seams;
+    seams.factory = &RenderFactory;
     seams.scopeType = options.scope;
     seams.fixedSeed = true;
     seams.seed = options.seed;

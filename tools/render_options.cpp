@@ -46,6 +46,7 @@ const char* RenderUsage() {
            "  --no-mirrors    draw the raw scene once with the wedge outlined in red\n"
            "  --every K       write every K-th frame (default: only the last)\n"
            "  --out DIR       folder for frame-NNNNNN.png files (default: current folder)\n"
+           "  --photos DIR    photo folder for the Photos scope (default: Photos below the current folder)\n"
            "  --timing        print the median and 95th percentile frame time\n"
            "  --help          show this help\n";
 }
@@ -92,9 +93,9 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
         } else if (arg == "--size") {
             if (!ParseSize(value, &o.width, &o.height)) return bad("expects WIDTHxHEIGHT, for example 1280x720");
             ++i;
-        } else if (arg == "--out") {
+        } else if (arg == "--out" || arg == "--photos") {
             if (value == nullptr || *value == '\0') return bad("expects a folder");
-            o.outDir = value;
+            (arg == "--out" ? o.outDir : o.photosDir) = value;
             ++i;
         } else {
             *error = "unknown option " + arg + " (see --help)";

@@ -16,6 +16,7 @@ struct RenderOptions {
     bool mirrors = true;
     int every = 0;  // write every k-th frame; 0: only the last
     std::string outDir = ".";
+    std::string photosDir;  // empty: the Photos scope's own folder
     bool timing = false;    // print frame-time statistics
     bool help = false;
 };
