@@ -9,6 +9,7 @@
 #include "engine/engine_state.h"
 #include "engine/scope_engine.h"
 #include "platform/perf_counter.h"
+#include "tests/engine_fixture.h"
 #include "tests/gl_harness.h"
 #include "tests/picture.h"
 #include "tests/test_scope.h"
@@ -21,16 +22,6 @@ using test::TestScope;
 
 constexpr int kSize = 256;
 
-void DrawPlane(float r, float g, float b) {
-    glColor3f(r, g, b);
-    glBegin(GL_QUADS);
-    glVertex2f(-20.0f, -20.0f);
-    glVertex2f(20.0f, -20.0f);
-    glVertex2f(20.0f, 20.0f);
-    glVertex2f(-20.0f, 20.0f);
-    glEnd();
-}
-
 std::vector<uint8_t> GlowTexels() {
     std::vector<uint8_t> texels(size_t(kGlowSize) * kGlowSize, 0xAB);
     glBindTexture(GL_TEXTURE_2D, Engine().glowTexture);
@@ -39,40 +30,20 @@ std::vector<uint8_t> GlowTexels() {
     return texels;
 }
 
-class GlowTest : public ::testing::Test {
+class GlowTest : public test::EngineTest {
 protected:
-    void SetUp() override {
-        ResetEngineStateForTest();
-        previous_ = platform::SetPerfCounter(&counter_);
-    }
-    void TearDown() override {
-        engine_.reset();
-        platform::SetPerfCounter(previous_);
-    }
     TestScope& Make(int width, int height) {
-        EngineSeams seams;
-        seams.factory = &test::TestScopeFactory;
-        seams.fixedSeed = true;
-        engine_ = std::make_unique<ScopeEngine>(width, height, 0, seams);
-        engine_->SetMirror(0);
+        MakeEngine(width, height, Seams(&test::TestScopeFactory)).SetMirror(0);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         return *TestScope::last;
     }
-    bool Frame() {
-        counter_.Advance(20000000);
-        return engine_->RenderFrame(kFlagMirrorsOn);
-    }
-
-    platform::SimulatedPerfCounter counter_;
-    platform::PerfCounter* previous_ = nullptr;
-    std::unique_ptr<ScopeEngine> engine_;
 };
 
 TEST_F(GlowTest, TextureHoldsTheRedOfTheCapturedCorner) {
     VITRELLE_GL_CONTEXT(gl, kSize, kSize);
     TestScope& scope = Make(kSize, kSize);
     scope.usesGlow = true;
-    scope.draw = [](TestScope&) { DrawPlane(0.8f, 0.4f, 0.2f); };
+    scope.draw = [](TestScope&) { test::DrawPlane(0.8f, 0.4f, 0.2f); };
     Frame();
     const std::vector<uint8_t> texels = GlowTexels();
     const long red = std::count_if(texels.begin(), texels.end(), [](uint8_t v) { return v >= 203 && v <= 205; });
@@ -86,7 +57,7 @@ TEST_F(GlowTest, SmallWindowsLeaveTheCornerOutsideZero) {
     VITRELLE_GL_CONTEXT(gl, 100, 80);
     TestScope& scope = Make(100, 80);
     scope.usesGlow = true;
-    scope.draw = [](TestScope&) { DrawPlane(0.8f, 0.4f, 0.2f); };
+    scope.draw = [](TestScope&) { test::DrawPlane(0.8f, 0.4f, 0.2f); };
     for (int frame = 0; frame < 3; ++frame) Frame();
     const std::vector<uint8_t> texels = GlowTexels();
     int outsideLit = 0, insideRed = 0;
@@ -104,7 +75,7 @@ TEST_F(GlowTest, SmallWindowsLeaveTheCornerOutsideZero) {
 TEST_F(GlowTest, OverlayAddsTheLayersAdditively) {
     VITRELLE_GL_CONTEXT(gl, kSize, kSize);
     TestScope& scope = Make(kSize, kSize);
-    scope.draw = [](TestScope&) { DrawPlane(0.1f, 0.1f, 0.1f); };
+    scope.draw = [](TestScope&) { test::DrawPlane(0.1f, 0.1f, 0.1f); };
     Frame();
     const test::Rgba plain = Picture::Read(gl, GL_BACK).At(kSize / 2 + 40, kSize / 2 + 10);
     EXPECT_NEAR(plain.r, 26, 1);
@@ -147,7 +118,7 @@ TEST_F(GlowTest, OverlayMagnifiesAboutTheCentre) {
 TEST_F(GlowTest, StateAfterCaptureGlow) {
     VITRELLE_GL_CONTEXT(gl, 200, 150);
     TestScope& scope = Make(200, 150);
-    scope.draw = [](TestScope&) { DrawPlane(0.0f, 1.0f, 0.0f); };
+    scope.draw = [](TestScope&) { test::DrawPlane(0.0f, 1.0f, 0.0f); };
     Frame();
     glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
     engine_->CaptureGlow();

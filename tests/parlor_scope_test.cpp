@@ -7,6 +7,7 @@
 #include "engine/scope_engine.h"
 #include "platform/perf_counter.h"
 #include "scopes/parlor_scope.h"
+#include "tests/engine_fixture.h"
 #include "tests/gl_harness.h"
 #include "tests/picture.h"
 #include "tests/scripted_random.h"
@@ -14,28 +15,12 @@
 namespace vitrelle {
 namespace {
 
-class ParlorScopeTest : public ::testing::Test {
+class ParlorScopeTest : public test::EngineTest {
 protected:
-    void SetUp() override {
-        ResetEngineStateForTest();
-        previous_ = platform::SetPerfCounter(&counter_);
-    }
-    void TearDown() override {
-        engine_.reset();
-        platform::SetPerfCounter(previous_);
-    }
     ParlorScope& Make(int size = 64) {
-        EngineSeams seams;
-        seams.scopeType = 1;
-        seams.fixedSeed = true;
-        seams.seed = 11;
-        engine_ = std::make_unique<ScopeEngine>(size, size, 0, seams);
+        MakeEngine(size, size, Seams(&ScopeFactory, 1, 11));
         return *static_cast<ParlorScope*>(engine_->scope.get());
     }
-
-    platform::SimulatedPerfCounter counter_;
-    platform::PerfCounter* previous_ = nullptr;
-    std::unique_ptr<ScopeEngine> engine_;
 };
 
 bool IsPieceColour(const float* c) {

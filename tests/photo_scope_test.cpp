@@ -11,6 +11,7 @@
 #include "engine/scope_engine.h"
 #include "platform/perf_counter.h"
 #include "scopes/photo_scope.h"
+#include "tests/engine_fixture.h"
 #include "tests/gl_harness.h"
 #include "tests/picture.h"
 #include "tests/scripted_random.h"
@@ -39,16 +40,8 @@ std::vector<uint8_t> HalfPhoto(int size, int depth, uint8_t rightAlpha) {
     return MakeTga({0, 0, 2, 0, 0, uint16_t(size), uint16_t(size), uint8_t(depth), 0}, pixels);
 }
 
-class PhotoScopeTest : public ::testing::Test {
+class PhotoScopeTest : public test::EngineTest {
 protected:
-    void SetUp() override {
-        ResetEngineStateForTest();
-        previous_ = platform::SetPerfCounter(&counter_);
-    }
-    void TearDown() override {
-        engine_.reset();
-        platform::SetPerfCounter(previous_);
-    }
     static std::string& Folder() {
         static std::string folder;
         return folder;
@@ -56,20 +49,12 @@ protected:
     // An engine whose type 2 scope reads Folder().
     PhotoScope& Make(const std::string& folder, int size = 64) {
         Folder() = folder;
-        EngineSeams seams;
-        seams.scopeType = 2;
-        seams.fixedSeed = true;
-        seams.seed = 5;
-        seams.factory = [](int, ScopeEngine* engine) -> std::unique_ptr<Scope> {
+        auto factory = [](int, ScopeEngine* engine) -> std::unique_ptr<Scope> {
             return std::make_unique<PhotoScope>(engine, Folder(), false, 1.0f, 1.0f, 0.8f);
         };
-        engine_ = std::make_unique<ScopeEngine>(size, size, 0, seams);
+        MakeEngine(size, size, Seams(factory, 2, 5));
         return *static_cast<PhotoScope*>(engine_->scope.get());
     }
-
-    platform::SimulatedPerfCounter counter_;
-    platform::PerfCounter* previous_ = nullptr;
-    std::unique_ptr<ScopeEngine> engine_;
 };
 
 TEST_F(PhotoScopeTest, EmptyOrMissingFolderGivesOneEmptyRecordAndPlainSquares) {

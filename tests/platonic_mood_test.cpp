@@ -7,6 +7,7 @@
 #include "engine/scope_engine.h"
 #include "platform/perf_counter.h"
 #include "scopes/platonic_scope.h"
+#include "tests/engine_fixture.h"
 #include "tests/gl_harness.h"
 #include "tests/scripted_random.h"
 
@@ -47,30 +48,18 @@ TEST(HsvToRgb, HexconeSectorsGreyAndWrap) {
     }
 }
 
-class PlatonicMoodTest : public ::testing::Test {
+class PlatonicMoodTest : public test::EngineTest {
 protected:
-    void SetUp() override {
-        ResetEngineStateForTest();
-        previous_ = platform::SetPerfCounter(&counter_);
-    }
     void TearDown() override {
         scope_.reset();
-        engine_.reset();
-        platform::SetPerfCounter(previous_);
+        EngineTest::TearDown();
     }
     // An engine without a scope, then a Platonic scope built on it.
     PlatonicScope& MakeScope() {
-        EngineSeams seams;
-        seams.factory = [](int, ScopeEngine*) -> std::unique_ptr<Scope> { return nullptr; };
-        seams.fixedSeed = true;
-        engine_ = std::make_unique<ScopeEngine>(64, 64, 0, seams);
-        scope_ = std::make_unique<PlatonicScope>(engine_.get());
+        scope_ = std::make_unique<PlatonicScope>(&MakeEngine(64, 64, Seams(&test::NoScopeFactory)));
         return *scope_;
     }
 
-    platform::SimulatedPerfCounter counter_;
-    platform::PerfCounter* previous_ = nullptr;
-    std::unique_ptr<ScopeEngine> engine_;
     std::unique_ptr<PlatonicScope> scope_;
 };
 
@@ -80,9 +69,7 @@ TEST_F(PlatonicMoodTest, ConstructionDrawsTheMoodInOrder) {
     // stretch, uniform, uniform shape, blend, trails, glow.
     std::unique_ptr<PlatonicScope> scope;
     {
-        EngineSeams seams;
-        seams.factory = [](int, ScopeEngine*) -> std::unique_ptr<Scope> { return nullptr; };
-        engine_ = std::make_unique<ScopeEngine>(64, 64, 0, seams);
+        MakeEngine(64, 64, Seams(&test::NoScopeFactory));
         ScriptedRandom script{kHalf, 0, kTop, 0, kTop, kTop, 0, kHalf, 0, kTop, kTop, 0, kHalf};
         scope = std::make_unique<PlatonicScope>(engine_.get());
         EXPECT_EQ(script.drawn(), 13u);

@@ -14,6 +14,7 @@
 #include "engine/scope_engine.h"
 #include "platform/perf_counter.h"
 #include "scopes/platonic_scope.h"
+#include "tests/engine_fixture.h"
 #include "tests/gl_harness.h"
 #include "tests/picture.h"
 #include "tests/scripted_random.h"
@@ -29,35 +30,17 @@ constexpr int kHalf = 16384;
 // 15-bit numbers that make RandomBelow(7) yield each shape index.
 int ShapeDraw(int shape) { return shape * 4682 + 100; }
 
-class PlatonicSolidsTest : public ::testing::Test {
+class PlatonicSolidsTest : public test::EngineTest {
 protected:
-    void SetUp() override {
-        ResetEngineStateForTest();
-        previous_ = platform::SetPerfCounter(&counter_);
-    }
-    void TearDown() override {
-        engine_.reset();
-        platform::SetPerfCounter(previous_);
-    }
     PlatonicScope& Make(int size = 64, uint32_t seed = 1) {
-        EngineSeams seams;
-        seams.fixedSeed = true;
-        seams.seed = seed;
-        engine_ = std::make_unique<ScopeEngine>(size, size, 0, seams);
+        MakeEngine(size, size, Seams(&ScopeFactory, 0, seed));
         return *static_cast<PlatonicScope*>(engine_->scope.get());
     }
-
-    platform::SimulatedPerfCounter counter_;
-    platform::PerfCounter* previous_ = nullptr;
-    std::unique_ptr<ScopeEngine> engine_;
 };
 
 TEST_F(PlatonicSolidsTest, BuildShapesCompilesListsTwoToEightOnly) {
     VITRELLE_GL_CONTEXT(gl, 64, 64);
-    EngineSeams seams;
-    seams.factory = [](int, ScopeEngine*) -> std::unique_ptr<Scope> { return nullptr; };
-    engine_ = std::make_unique<ScopeEngine>(64, 64, 0, seams);
-    PlatonicScope scope(engine_.get());
+    PlatonicScope scope(&MakeEngine(64, 64, Seams(&test::NoScopeFactory)));
     scope.BuildShapes();
     EXPECT_FALSE(glIsList(1));
     for (GLuint list = 2; list <= 8; ++list) EXPECT_TRUE(glIsList(list)) << list;

@@ -7,6 +7,7 @@
 #include "engine/engine_state.h"
 #include "engine/scope_engine.h"
 #include "platform/perf_counter.h"
+#include "tests/engine_fixture.h"
 #include "tests/gl_harness.h"
 #include "tests/picture.h"
 #include "tests/test_scope.h"
@@ -48,16 +49,6 @@ void DrawOutsideMarker() {
     glEnd();
 }
 
-void DrawPlane(float r, float g, float b) {
-    glColor3f(r, g, b);
-    glBegin(GL_QUADS);
-    glVertex2f(-20.0f, -20.0f);
-    glVertex2f(20.0f, -20.0f);
-    glVertex2f(20.0f, 20.0f);
-    glVertex2f(-20.0f, 20.0f);
-    glEnd();
-}
-
 bool Green(Rgba c) { return c.g > 128 && c.r < 64 && c.b < 64; }
 bool Red(Rgba c) { return c.r > 128 && c.g < 64 && c.b < 64; }
 bool Blue(Rgba c) { return c.b > 128 && c.r < 64 && c.g < 64; }
@@ -69,38 +60,14 @@ int SectorOf(double x, double y, int n) {
     return int(degrees / (360.0 / n)) % n;
 }
 
-class RenderFrameTest : public ::testing::Test {
+class RenderFrameTest : public test::EngineTest {
 protected:
-    void SetUp() override {
-        ResetEngineStateForTest();
-        previous_ = platform::SetPerfCounter(&counter_);
-    }
-    void TearDown() override {
-        engine_.reset();
-        platform::SetPerfCounter(previous_);
-    }
-
     // An engine with a TestScope at `mirror` (index 0 is 10 sectors).
     TestScope& Make(int width, int height, int mirror = 0) {
-        EngineSeams seams;
-        seams.factory = &test::TestScopeFactory;
-        seams.fixedSeed = true;
-        seams.seed = 1;
-        engine_ = std::make_unique<ScopeEngine>(width, height, 0, seams);
-        engine_->SetMirror(mirror);
+        MakeEngine(width, height, Seams(&test::TestScopeFactory)).SetMirror(mirror);
         glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
         return *TestScope::last;
     }
-
-    // Renders one frame 20 ms after the previous one.
-    bool Frame(uint32_t flags = kFlagMirrorsOn) {
-        counter_.Advance(20000000);
-        return engine_->RenderFrame(flags);
-    }
-
-    platform::SimulatedPerfCounter counter_;
-    platform::PerfCounter* previous_ = nullptr;
-    std::unique_ptr<ScopeEngine> engine_;
 };
 
 TEST_F(RenderFrameTest, MirrorsFillEverySectorSymmetrically) {
@@ -212,7 +179,7 @@ TEST_F(RenderFrameTest, MirrorImagesAndClipPlanesCanBeSwitchedOff) {
     VITRELLE_GL_CONTEXT(gl, kSize, kSize);
     TestScope& scope = Make(kSize, kSize);
     scope.draw = [](TestScope&) {
-        DrawPlane(0.0f, 1.0f, 0.0f);
+        test::DrawPlane(0.0f, 1.0f, 0.0f);
     };
     const double w = 36.0;
     auto sectorFilled = [&](const Picture& p, int sector) {
@@ -356,9 +323,7 @@ TEST_F(RenderFrameTest, StateAfterDrawKaleidoscope) {
 
 TEST_F(RenderFrameTest, NoScopeStillRendersClearedFrames) {
     VITRELLE_GL_CONTEXT(gl, kSize, kSize);
-    EngineSeams seams;
-    seams.factory = [](int, ScopeEngine*) -> std::unique_ptr<Scope> { return nullptr; };
-    ScopeEngine engine(kSize, kSize, 0, seams);
+    ScopeEngine& engine = MakeEngine(kSize, kSize, Seams(&test::NoScopeFactory));
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     EXPECT_TRUE(engine.RenderFrame(kFlagMirrorsOn));
     EXPECT_EQ(Picture::Read(gl, GL_BACK).Count(test::NotBlack), 0);

@@ -7,6 +7,7 @@
 #include "engine/engine_state.h"
 #include "engine/scope_engine.h"
 #include "platform/perf_counter.h"
+#include "tests/engine_fixture.h"
 #include "tests/gl_harness.h"
 #include "tests/scripted_random.h"
 
@@ -41,27 +42,13 @@ std::unique_ptr<Scope> RecordingFactory(int type, ScopeEngine* engine) {
     return std::make_unique<StartRecordingScope>(engine);
 }
 
-std::unique_ptr<Scope> EmptyFactory(int, ScopeEngine*) { return nullptr; }
-
-class ScopeEngineTest : public ::testing::Test {
+class ScopeEngineTest : public test::EngineTest {
 protected:
     void SetUp() override {
-        ResetEngineStateForTest();
+        EngineTest::SetUp();
         gRecord = StartRecord();
-        previous_ = platform::SetPerfCounter(&counter_);
     }
-    void TearDown() override { platform::SetPerfCounter(previous_); }
-
-    static EngineSeams Seams(ScopeFactoryFn factory = &RecordingFactory) {
-        EngineSeams seams;
-        seams.factory = factory;
-        seams.fixedSeed = true;
-        seams.seed = 1;
-        return seams;
-    }
-
-    platform::SimulatedPerfCounter counter_;
-    platform::PerfCounter* previous_ = nullptr;
+    static EngineSeams Seams(ScopeFactoryFn factory = &RecordingFactory) { return EngineTest::Seams(factory); }
 };
 
 TEST_F(ScopeEngineTest, ProjectionAndViewportFollowTheWindow) {
@@ -197,7 +184,7 @@ TEST_F(ScopeEngineTest, MirrorSelection) {
 
 TEST_F(ScopeEngineTest, MissingScopeIsSurvived) {
     VITRELLE_GL_CONTEXT(gl, 64, 64);
-    ScopeEngine engine(64, 64, 0, Seams(&EmptyFactory));
+    ScopeEngine engine(64, 64, 0, Seams(&test::NoScopeFactory));
     EXPECT_EQ(engine.scope, nullptr);
     EXPECT_NE(Engine().glowTexture, 0u);
 }

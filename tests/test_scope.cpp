@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "common/gl_headers.h"
+
 namespace vitrelle::test {
 
 TestScope* TestScope::last = nullptr;
@@ -13,6 +15,16 @@ TestScope::~TestScope() {
 }
 
 int TestScope::Count(char op) const { return int(std::count(log_, log_ + logLength_, op)); }
+
+void DrawPlane(float r, float g, float b) {
+    glColor3f(r, g, b);
+    glBegin(GL_QUADS);
+    glVertex2f(-20.0f, -20.0f);
+    glVertex2f(20.0f, -20.0f);
+    glVertex2f(20.0f, 20.0f);
+    glVertex2f(-20.0f, 20.0f);
+    glEnd();
+}
 
 std::unique_ptr<Scope> TestScopeFactory(int, ScopeEngine* engine) { return std::make_unique<TestScope>(engine); }
 

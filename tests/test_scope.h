@@ -60,4 +60,7 @@ private:
 
 std::unique_ptr<Scope> TestScopeFactory(int type, ScopeEngine* engine);
 
+// An unlit square of the given colour, 40 units across, over the z = 0 plane.
+void DrawPlane(float r, float g, float b);
+
 }  // namespace vitrelle::test
