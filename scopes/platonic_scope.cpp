@@ -21,7 +21,7 @@ float PlatonicScope::*const PlatonicScope::kAnimated[kAnimatedCount] = {
 
 namespace {
 
-constexpr float kBaseSize = 0.1111f;
+constexpr double kBaseSize = 0.1111;  // the size scale new moods start from
 constexpr float kOneOver119 = 0.008403362f;
 const GLfloat kLightAmbient[4] = {0.2f, 0.2f, 0.2f, 1.0f};
 const GLfloat kLightDiffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
@@ -49,7 +49,7 @@ Rgb HsvToRgb(float hue, float saturation, float value) {
 
 PlatonicScope::PlatonicScope(ScopeEngine* owner) : Scope(owner) {
     current = this;
-    solidSize = kBaseSize;
+    solidSize = static_cast<float>(kBaseSize);
     spin = static_cast<float>(UnitRandom());
     const double hueCentre = 0.5 + UnitRandom();
     const double hueHalfWidth = 0.5 * UnitRandom();
