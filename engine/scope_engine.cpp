@@ -24,9 +24,7 @@ void CreateGlowTexture() {
 
 }  // namespace
 
-ScopeEngine::ScopeEngine(int viewWidth, int viewHeight, int scopeTypes, const EngineSeams& seams) {
-    (void)scopeTypes;  // the mask is stored by the shell; it never picks the scope
-    SeedRandom(seams.fixedSeed ? seams.seed : static_cast<uint32_t>(std::time(nullptr)));
+void ScopeEngine::SetViewport(int viewWidth, int viewHeight) {
     width = viewWidth;
     height = viewHeight;
     glViewport(0, 0, width, height);
@@ -34,6 +32,19 @@ ScopeEngine::ScopeEngine(int viewWidth, int viewHeight, int scopeTypes, const En
     glLoadIdentity();
     gluPerspective(90.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 20.0);
     glMatrixMode(GL_MODELVIEW);
+}
+
+void ScopeEngine::Resize(int viewWidth, int viewHeight) {
+    if (viewWidth <= 0 || viewHeight <= 0 || (viewWidth == width && viewHeight == height)) return;
+    SetViewport(viewWidth, viewHeight);
+    EngineState& state = Engine();
+    if (state.forcedClearFrames < 2) state.forcedClearFrames = 2;
+}
+
+ScopeEngine::ScopeEngine(int viewWidth, int viewHeight, int scopeTypes, const EngineSeams& seams) {
+    (void)scopeTypes;  // the mask is stored by the shell; it never picks the scope
+    SeedRandom(seams.fixedSeed ? seams.seed : static_cast<uint32_t>(std::time(nullptr)));
+    SetViewport(viewWidth, viewHeight);
 
     scopeType = seams.scopeType;
     for (int i = 0; i < kMirrorConfigCount; ++i) mirrorConfigs[i] = MirrorConfig::ForSectors(kSectorCounts[i]);

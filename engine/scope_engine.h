@@ -50,6 +50,10 @@ public:
     void PickRandomMirror();
     void SetMirror(int index);
 
+    // A new window size: viewport and projection follow, and the next frames
+    // are full ones, since the old picture no longer fits.
+    void Resize(int viewWidth, int viewHeight);
+
     MirrorConfig mirrorConfigs[kMirrorConfigCount];
     std::unique_ptr<Scope> scope;  // absent only if the factory yielded none
     int scopeType = 0;
@@ -64,6 +68,7 @@ private:
     // The scope in use: the owned one, or a do-nothing scope when the factory
     // yielded none, so that frames are still cleared and drawn safely.
     Scope& ActiveScope() { return scope ? *scope : idleScope_; }
+    void SetViewport(int viewWidth, int viewHeight);
 
     Scope idleScope_{this};
 };

@@ -1,5 +1,6 @@
 // Directory search for files by name suffix, case-insensitive, the way the
-// Photos scope finds "*.tga": entries in name order, names only.
+// Photos scope finds "*.tga": names only, in the order the system's search
+// yields them (on POSIX, sorted as NTFS would yield them).
 #pragma once
 
 #include <string>
@@ -17,8 +18,8 @@ constexpr char kPathSeparator = '/';
 class DirectorySearch {
 public:
     // Lists the entries of `folder` (empty: the current folder) whose names
-    // end with `suffix`, ignoring case. False when the folder cannot be read
-    // or nothing matches.
+    // end with `suffix`, ignoring case, whatever their type. False when the
+    // folder cannot be read or nothing matches.
     bool Start(const std::string& folder, const std::string& suffix);
     bool HasEntry() const { return next_ < names_.size(); }
     const std::string& Name() const { return names_[next_]; }

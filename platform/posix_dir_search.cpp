@@ -1,23 +1,37 @@
-// Directory search on POSIX: readdir, filtered and sorted by name so that the
-// order does not depend on the file system.
+// Directory search on POSIX: readdir, filtered by suffix, then sorted the way
+// NTFS yields names (by upper-cased name), since readdir has no stable order;
+// a folder thus gives the same photos in the same order on both systems.
 #include <dirent.h>
 
 #include <algorithm>
+#include <cctype>
 
 #include "platform/dir_search.h"
 
 namespace vitrelle::platform {
+namespace {
+
+std::string UpperCased(std::string name) {
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return name;
+}
+
+}  // namespace
 
 bool DirectorySearch::Start(const std::string& folder, const std::string& suffix) {
     Close();
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (dir == nullptr) return false;
+    std::vector<std::pair<std::string, std::string>> found;  // upper-cased, as stored
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name != "." && name != ".." && EndsWithIgnoringCase(name, suffix)) names_.push_back(name);
+        if (name != "." && name != ".." && EndsWithIgnoringCase(name, suffix))
+            found.emplace_back(UpperCased(name), name);
     }
     closedir(dir);
-    std::sort(names_.begin(), names_.end());
+    // Names equal but for case (NTFS cannot hold both) fall back to bytes.
+    std::sort(found.begin(), found.end());
+    for (auto& entry : found) names_.push_back(std::move(entry.second));
     return !names_.empty();
 }
 

@@ -1,7 +1,6 @@
-// Directory search on Windows: FindFirstFileA / FindNextFileA with "*<suffix>".
+// Directory search on Windows: FindFirstFileA / FindNextFileA with
+// "*<suffix>", every entry they match in the order they yield it.
 #include <windows.h>
-
-#include <algorithm>
 
 #include "platform/dir_search.h"
 
@@ -14,10 +13,9 @@ bool DirectorySearch::Start(const std::string& folder, const std::string& suffix
     HANDLE handle = FindFirstFileA(pattern.c_str(), &data);
     if (handle == INVALID_HANDLE_VALUE) return false;
     do {
-        if (EndsWithIgnoringCase(data.cFileName, suffix)) names_.push_back(data.cFileName);
+        names_.push_back(data.cFileName);
     } while (FindNextFileA(handle, &data));
     FindClose(handle);
-    std::sort(names_.begin(), names_.end());
     return !names_.empty();
 }
 

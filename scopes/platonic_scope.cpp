@@ -91,10 +91,11 @@ void PlatonicScope::StepTransition() {
         target[kHueMin] = float(hueCentre - hueHalfWidth);
         target[kHueMax] = float(hueCentre + hueHalfWidth);
 
-        target[kSaturationMax] = float(saturationMax < 0.7f ? 0.7 + 0.3 * UnitRandom() : 0.3 + 0.4 * UnitRandom());
+        // 0.7 in double: a level of exactly 0.7f lies below it and heads high.
+        target[kSaturationMax] = float(saturationMax < 0.7 ? 0.7 + 0.3 * UnitRandom() : 0.3 + 0.4 * UnitRandom());
         target[kSaturationMin] = float(UnitRandom() * target[kSaturationMax]);
 
-        const bool brighten = valueMax < 0.7f || target[kHueMax] - target[kHueMin] > 0.5f;
+        const bool brighten = valueMax < 0.7 || target[kHueMax] - target[kHueMin] > 0.5f;
         target[kValueMax] = float(brighten ? 0.7 + 0.3 * UnitRandom() : 0.7 * UnitRandom());
         target[kValueMin] = float(UnitRandom() * target[kValueMax]);
 

@@ -1,8 +1,9 @@
 #include "scopes/tga_image.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "platform/file_input.h"
 
 namespace vitrelle {
 namespace {
@@ -39,29 +40,28 @@ private:
 
 class FileSource : public ByteSource {
 public:
-    explicit FileSource(std::FILE* file) : file_(file) {
-        // The size, for the pixel-block check; an unseekable file reports 0
-        // and so cannot claim any pixels.
-        if (std::fseek(file_, 0, SEEK_END) == 0) {
-            const long end = std::ftell(file_);
-            if (end > 0) size_ = uint64_t(end);
-        }
-        std::rewind(file_);
-    }
+    explicit FileSource(platform::InputFile& file) : file_(file) {}
     size_t Read(void* destination, size_t count) override {
-        const size_t n = std::fread(destination, 1, count, file_);
+        const size_t n = file_.Read(destination, count);
         consumed_ += n;
         return n;
     }
-    uint64_t Remaining() const override { return size_ > consumed_ ? size_ - consumed_ : 0; }
+    uint64_t Remaining() const override { return file_.Size() > consumed_ ? file_.Size() - consumed_ : 0; }
 
 private:
-    std::FILE* file_;
-    uint64_t size_ = 0;
+    platform::InputFile& file_;
     uint64_t consumed_ = 0;
 };
 
-bool Decode(ByteSource& source, TgaImage& record) {
+// GL_MAX_TEXTURE_SIZE, asked once: every context of the process comes from
+// one driver. 0 (nothing fits) until a context answers.
+unsigned MaxTextureSide() {
+    static GLint side = 0;
+    if (side <= 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side > 0 ? unsigned(side) : 0u;
+}
+
+bool Decode(ByteSource& source, TgaImage& record, unsigned maxSide) {
     uint8_t header[12];
     if (source.Read(header, sizeof(header)) != sizeof(header)) return false;
     if (std::memcmp(header, kFixedHeader, sizeof(header)) != 0) return false;
@@ -71,6 +71,8 @@ bool Decode(ByteSource& source, TgaImage& record) {
     record.width = unsigned(info[0]) + 256u * info[1];
     record.height = unsigned(info[2]) + 256u * info[3];
     if (record.width == 0 || record.height == 0) return false;
+    // A side the GL cannot take would leave the texture without an image.
+    if (record.width > maxSide || record.height > maxSide) return false;
     const unsigned depth = info[4];  // info[5], the descriptor, is not examined
     if (depth != 24 && depth != 32) return false;
     record.bitsPerPixel = depth;
@@ -109,13 +111,6 @@ void Upload(TgaImage& record) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
-bool DecodeAndUpload(ByteSource& source, TgaImage& record) {
-    if (!Decode(source, record)) return false;
-    Upload(record);
-    FreeTgaPixels(record);
-    return true;
-}
-
 }  // namespace
 
 void FreeTgaPixels(TgaImage& record) {
@@ -125,21 +120,33 @@ void FreeTgaPixels(TgaImage& record) {
 
 bool DecodeTgaFromMemory(TgaImage& record, const uint8_t* data, size_t size) {
     MemorySource source(data, size);
-    return Decode(source, record);
+    return Decode(source, record, kTgaMaxSide);
+}
+
+bool DecodeTgaFile(TgaImage& record, const char* path) {
+    platform::InputFile file;
+    if (!file.Open(path)) return false;
+    FileSource source(file);
+    return Decode(source, record, kTgaMaxSide);
 }
 
 bool LoadTgaFromMemory(TgaImage& record, const uint8_t* data, size_t size) {
     MemorySource source(data, size);
-    return DecodeAndUpload(source, record);
+    if (!Decode(source, record, MaxTextureSide())) return false;
+    Upload(record);
+    FreeTgaPixels(record);
+    return true;
 }
 
 bool LoadTga(TgaImage& record, const char* path) {
-    std::FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return false;
+    platform::InputFile file;
+    if (!file.Open(path)) return false;
     FileSource source(file);
-    const bool loaded = DecodeAndUpload(source, record);
-    std::fclose(file);
-    return loaded;
+    if (!Decode(source, record, MaxTextureSide())) return false;
+    file.Close();
+    Upload(record);
+    FreeTgaPixels(record);
+    return true;
 }
 
 }  // namespace vitrelle

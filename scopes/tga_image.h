@@ -18,16 +18,22 @@ struct TgaImage {
     GLuint textureName = 0;           // set only by a successful load
 };
 
+// The largest side a TGA header can give.
+constexpr unsigned kTgaMaxSide = 65535;
+
 // Reads the file at `path` into a new texture, left bound to GL_TEXTURE_2D.
-// Needs a current OpenGL context.
+// Needs a current OpenGL context. Opening never blocks: FIFOs, devices and
+// directories are refused, and so is a side above GL_MAX_TEXTURE_SIZE.
 bool LoadTga(TgaImage& record, const char* path);
 
 // The same for a file's bytes held in memory.
 bool LoadTgaFromMemory(TgaImage& record, const uint8_t* data, size_t size);
 
-// The checks and the conversion without OpenGL: on success record.pixels
-// holds the pixel block in RGB(A) order, to be released with FreeTgaPixels.
+// The checks and the conversion without OpenGL (so no texture-size limit):
+// on success record.pixels holds the pixel block in RGB(A) order, to be
+// released with FreeTgaPixels.
 bool DecodeTgaFromMemory(TgaImage& record, const uint8_t* data, size_t size);
+bool DecodeTgaFile(TgaImage& record, const char* path);
 void FreeTgaPixels(TgaImage& record);
 
 }  // namespace vitrelle

@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds Vitrelle and renders five seconds of the
-# Platonic Solids kaleidoscope into renders/platonic/ (PNG files), starting a
-# virtual X server of its own when there is no display.
+# Installs what is needed, builds Vitrelle and runs the saver (vitrelle /s) on
+# the user's X display; any key, click or mouse move ends it. Without a
+# display it starts a virtual X server, runs the saver there for ten seconds,
+# and saves a screenshot into renders/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 bash scripts/build.sh
 
-out=renders/platonic
-render=(build/vitrelle-render --scope 0 --frames 150 --fps 30 --every 30 --size 1280x720 --out "$out")
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  "${render[@]}"
-else
-  xvfb-run -a -s "-screen 0 2048x1536x24 -nolisten tcp" "${render[@]}"
+  exec build/vitrelle /s
 fi
-echo "Rendered the Platonic Solids kaleidoscope into $out/:"
-ls "$out"
+
+mkdir -p renders
+shot="$PWD/renders/saver.png"
+config=$(mktemp -d)
+trap 'rm -rf "$config"' EXIT
+xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" bash -c '
+  XDG_CONFIG_HOME="$1" build/vitrelle /s &
+  saver=$!
+  sleep 10
+  build/vitrelle-screenshot "$2"
+  kill -TERM "$saver"
+  wait "$saver" || true
+' run "$config" "$shot"
+echo "No X display: ran the saver on a virtual one for ten seconds; screenshot: $shot"

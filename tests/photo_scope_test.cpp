@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "scopes/photo_scope.h"
 #include "tests/engine_fixture.h"
 #include "tests/gl_harness.h"
+#include "tests/hostile_files.h"
 #include "tests/picture.h"
 #include "tests/scripted_random.h"
 #include "tests/tga_fixtures.h"
@@ -25,6 +27,7 @@ using test::MakeTga;
 // A fresh folder for photos, given as a prefix ending with '/'.
 std::string NewFolder(const std::string& name) {
     const std::string path = ::testing::TempDir() + "vitrelle-photos-" + std::to_string(getpid()) + "-" + name + "/";
+    std::filesystem::remove_all(path);
     mkdir(path.c_str(), 0700);
     return path;
 }
@@ -96,6 +99,49 @@ TEST_F(PhotoScopeTest, PhotosAreCountedAndLoadedInNameOrder) {
     EXPECT_EQ(scope.photos[2].textureName, 0u);
     EXPECT_GE(scope.currentPhoto, 0);
     EXPECT_LT(scope.currentPhoto, 3);
+}
+
+TEST_F(PhotoScopeTest, OrderIsByUpperCasedNameAsNtfsYieldsIt) {
+    // Byte order would give B, _c, a; lower-cased order _c, a, B.
+    const std::string folder = NewFolder("order");
+    test::WriteFile(folder + "_c.tga", HalfPhoto(3, 24, 0));
+    test::WriteFile(folder + "B.tga", HalfPhoto(2, 24, 0));
+    test::WriteFile(folder + "a.tga", HalfPhoto(1, 24, 0));
+    VITRELLE_GL_CONTEXT(gl, 64, 64);
+    PhotoScope& scope = Make(folder);
+    ASSERT_EQ(scope.photoCount, 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(scope.photos[size_t(i)].width, unsigned(i + 1));
+}
+
+TEST_F(PhotoScopeTest, EntriesThatAreNotPhotoFilesAreRefusedAndTheOthersShow) {
+    // Good photos first and last, every hostile kind between them.
+    const std::string folder = NewFolder("hostile");
+    std::vector<bool> good = {true};
+    test::WriteFile(folder + "a.tga", HalfPhoto(2, 24, 0));
+    char name = 'b';
+    for (const test::HostileEntry& entry : test::HostileEntries()) {
+        if (test::MakeHostile(entry, folder + name + ".tga")) {
+            good.push_back(false);
+            ++name;
+        }
+    }
+    test::WriteFile(folder + name + ".tga", HalfPhoto(4, 32, 255));
+    good.push_back(true);
+
+    VITRELLE_GL_CONTEXT(gl, 128, 128);
+    PhotoScope& scope = Make(folder, 128);
+    ASSERT_EQ(scope.photoCount, int(good.size()));
+    for (size_t i = 0; i < good.size(); ++i) EXPECT_EQ(scope.photos[i].textureName != 0, good[i]) << i;
+    // A frame of the last photo only: red squares, drawn without a GL error.
+    scope.uniform = true;
+    scope.currentPhoto = scope.photoCount - 1;
+    for (PhotoSprite& sprite : scope.sprites) sprite.Respawn();
+    counter_.Advance(33333333);
+    engine_->RenderFrame(kFlagMirrorsOn | 4);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+    const test::Picture p = test::Picture::Read(gl, GL_BACK);
+    EXPECT_GT(p.Count([](test::Rgba c) { return c.r == 255 && c.g < 40 && c.b < 40; }), 100);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(PhotoScopeTest, FrameRateDecidesWhetherPhotosMix) {

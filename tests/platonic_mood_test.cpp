@@ -161,24 +161,27 @@ TEST_F(PlatonicMoodTest, TargetsHeadAwayFromWhereTheyStand) {
     VITRELLE_GL_CONTEXT(gl, 64, 64);
     PlatonicScope& p = MakeScope();
     struct Case {
-        float stretch, size, spin, valueMax, hueHalfWidthU;
-        float stretchTarget, sizeTarget, spinTarget, valueTarget;
+        float stretch, size, spin, valueMax, saturationMax;
+        float stretchTarget, sizeTarget, spinTarget, valueTarget, saturationTarget;
     };
     const double top = U(kTop);
+    const float low = float(0.3 + 0.4 * top), high = float(0.7 + 0.3 * top);
     const Case table[] = {
         // Above the middle heads low, at or below heads high.
-        {3.5f, 0.2f, 2.5f, 0.9f, 0.0f, float(3 * top), float(0.1111 * top), float(2 * top), float(0.7 * top)},
-        {3.0f, 0.1111f, 2.0f, 0.9f, 0.0f, float(6 * top), float(0.1111 * top), float(2 + 2 * top), float(0.7 * top)},
-        {0.0f, 0.05f, 0.0f, 0.5f, 0.0f, float(6 * top), float(0.1111 * (1 + top)), float(2 + 2 * top),
-         float(0.7 + 0.3 * top)},
+        {3.5f, 0.2f, 2.5f, 0.9f, 0.9f, float(3 * top), float(0.1111 * top), float(2 * top), float(0.7 * top), low},
+        {3.0f, 0.1111f, 2.0f, 0.9f, 0.9f, float(6 * top), float(0.1111 * top), float(2 + 2 * top), float(0.7 * top),
+         low},
+        {0.0f, 0.05f, 0.0f, 0.5f, 0.9f, float(6 * top), float(0.1111 * (1 + top)), float(2 + 2 * top), high, low},
+        // 0.7f is just below 0.7: saturation and value head high.
+        {3.5f, 0.2f, 2.5f, 0.7f, 0.7f, float(3 * top), float(0.1111 * top), float(2 * top), high, high},
     };
     for (const Case& c : table) {
-        SCOPED_TRACE(c.stretch);
+        SCOPED_TRACE(testing::Message() << c.stretch << " value " << c.valueMax);
         p.stretch = c.stretch;
         p.solidSize = c.size;
         p.spin = c.spin;
         p.valueMax = c.valueMax;
-        p.saturationMax = 0.9f;
+        p.saturationMax = c.saturationMax;
         p.transitionStep = p.transitionLength = 0;
         // length, uniform, mirror?, blend? (no), trails, glow, stretch? top,
         // size? top, spin? top, hue centre, half-width 0, saturation, value.
@@ -189,7 +192,7 @@ TEST_F(PlatonicMoodTest, TargetsHeadAwayFromWhereTheyStand) {
         EXPECT_FLOAT_EQ(target(P::kStretch), c.stretchTarget);
         EXPECT_FLOAT_EQ(target(P::kSize), c.sizeTarget);
         EXPECT_FLOAT_EQ(target(P::kSpin), c.spinTarget);
-        EXPECT_FLOAT_EQ(target(P::kSaturationMax), float(0.3 + 0.4 * top));
+        EXPECT_FLOAT_EQ(target(P::kSaturationMax), c.saturationTarget);
         EXPECT_FLOAT_EQ(target(P::kValueMax), c.valueTarget);
     }
 }

@@ -1,10 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "tests/tga_fixtures.h"
 #include "tools/render_options.h"
+
+extern char** environ;
 
 namespace vitrelle::tools {
 namespace {
@@ -55,6 +66,180 @@ TEST(RenderOptions, RefusesBadValuesWithTheirReason) {
         std::string error;
         EXPECT_FALSE(Parse(args, &o, &error)) << args[0];
         EXPECT_NE(error.find(args[0]), std::string::npos) << error;
+    }
+}
+
+// Limits and combinations that are refused, with what the message must name.
+TEST(RenderOptions, RefusalsNameTheLimit) {
+    struct Case {
+        std::vector<const char*> args;
+        const char* named;
+    };
+    const Case table[] = {
+        {{"--size", "99999x99999"}, "each side must be from 1 to 16384"},
+        {{"--size", "16385x16"}, "16384"},
+        {{"--size", "16x99999999999999999999"}, "16384"},
+        {{"--size", "16384x16384"}, nullptr},
+        {{"--size", "wide"}, "expects WIDTHxHEIGHT"},
+        {{"--fps", "1e308"}, "at most 100000"},
+        {{"--fps", "100000"}, nullptr},
+        {{"--frames", "99999999999999999999"}, "from 1 to 100000000"},
+        {{"--frames", "100000001"}, "100000000"},
+        {{"--every", "100000001"}, "100000000"},
+        {{"--every", "5", "--frames", "3"}, "no frame would be written"},
+        {{"--frames", "3", "--every", "5"}, "--every 5 is above --frames 3"},
+        {{"--every", "3", "--frames", "3"}, nullptr},
+        {{"--photos", "pics"}, "--scope 2 only"},
+        {{"--photos", "pics", "--scope", "1"}, "--scope 2 only"},
+        {{"--scope", "2", "--photos", "pics"}, nullptr},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(testing::Message() << c.args[0] << " " << c.args[1]);
+        RenderOptions o;
+        std::string error;
+        EXPECT_EQ(Parse(c.args, &o, &error), c.named == nullptr) << error;
+        if (c.named) {
+            EXPECT_NE(error.find(c.named), std::string::npos) << error;
+        }
+    }
+    const std::string usage = RenderUsage();
+    for (const char* limit : {"16384", "100000000", "at most 100000", "4294967295", "is refused"})
+        EXPECT_NE(usage.find(limit), std::string::npos) << limit;
+}
+
+// The tool's exit status and everything it printed.
+struct ToolRun {
+    int status;
+    std::string output;
+};
+
+ToolRun RunTool(const std::string& arguments, const std::string& environment = "") {
+    const std::string command = environment + " " + VITRELLE_RENDER_PATH + " " + arguments + " 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    ToolRun run{-1, ""};
+    if (pipe == nullptr) return run;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0;) run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+std::string NewFolder(const std::string& name) {
+    const std::string folder = ::testing::TempDir() + "vitrelle-tool-" + std::to_string(getpid()) + "-" + name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// A folder it cannot write to fails before any rendering, before even the
+// display is opened, with the frame's path and the system's reason.
+TEST(RenderTool, UnwritableOutputFailsAtOnce) {
+    std::vector<std::string> folders = {"/proc"};  // unwritable even for root
+    if (geteuid() != 0) {
+        folders.push_back(NewFolder("read-only"));
+        chmod(folders.back().c_str(), 0555);
+    }
+    for (const std::string& folder : folders) {
+        SCOPED_TRACE(folder);
+        const ToolRun run = RunTool("--frames 2000 --out " + folder, "env -u DISPLAY");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.output.find(folder + "/frame-002000.png: "), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("display"), std::string::npos) << run.output;
+    }
+}
+
+// A complete PNG ends with the IEND chunk.
+bool EndsWithIend(const std::vector<uint8_t>& bytes) {
+    const uint8_t iend[12] = {0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    return bytes.size() > 12 && std::equal(iend, iend + 12, bytes.end() - 12);
+}
+
+// Stopped as soon as its first frame file appears, while it writes the next
+// ones: only complete frames remain, and it ends by the signal it was sent.
+TEST(RenderTool, StopSignalsLeaveOnlyWholeFrames) {
+    for (int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        const std::string folder = NewFolder(std::string("stop-") + std::to_string(signal));
+        const char* argv[] = {VITRELLE_RENDER_PATH, "--size", "1024x768", "--frames", "100000", "--every", "1",
+                              "--out", folder.c_str(), nullptr};
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults, none;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGTERM);
+        sigemptyset(&none);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        pid_t pid = 0;
+        ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, &attributes, const_cast<char**>(argv), environ), 0);
+        posix_spawnattr_destroy(&attributes);
+
+        int status = 0;
+        bool exited = false;
+        auto frameSeen = [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                if (entry.path().filename().string().rfind("frame-", 0) == 0) return true;
+            return false;
+        };
+        while (!frameSeen()) {
+            if (waitpid(pid, &status, WNOHANG) == pid) {
+                exited = true;
+                break;
+            }
+            usleep(500);
+        }
+        ASSERT_FALSE(exited) << "ended before writing a frame";
+        kill(pid, signal);
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+
+        int frames = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(name.rfind("frame-", 0), 0u) << name << " left behind";
+            EXPECT_TRUE(EndsWithIend(test::ReadFile(entry.path().string()))) << name << " is cut short";
+            ++frames;
+        }
+        EXPECT_GE(frames, 1);
+        std::filesystem::remove_all(folder);
+    }
+}
+
+// The Photos scope with nothing to show says so, naming the folder and the
+// counts; with a photo it says nothing.
+TEST(RenderTool, WarnsWhenNoPhotoLoads) {
+    const std::string out = NewFolder("photos-out");
+    const std::string empty = NewFolder("photos-empty");
+    const std::string refused = NewFolder("photos-refused");
+    test::WriteFile(refused + "/a.tga", {1, 2, 3});
+    test::WriteFile(refused + "/b.TGA", test::MakeTga({0, 0, 10, 0, 0, 1, 1, 24, 0}, {0, 0, 255}));
+    const std::string good = NewFolder("photos-good");
+    test::WriteFile(good + "/a.tga", {1, 2, 3});
+    test::WriteFile(good + "/b.tga", test::MakeTga({}, {0, 0, 255}));
+    struct Case {
+        std::string folder;
+        const char* said;  // nullptr: no warning
+    };
+    const Case table[] = {
+        {empty, ": 0 .tga entries found, 0 loaded"},
+        {refused, ": 2 .tga entries found, 0 loaded"},
+        {refused + "/a.tga", " is missing or not a folder"},
+        {empty + "/missing", " is missing or not a folder"},
+        {good, nullptr},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.folder);
+        const ToolRun run = RunTool("--scope 2 --size 32x32 --photos " + c.folder + " --out " + out);
+        EXPECT_EQ(run.status, 0) << run.output;
+        if (c.said) {
+            EXPECT_NE(run.output.find("warning: photo folder " + c.folder), std::string::npos) << run.output;
+            EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        } else {
+            EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
+        }
     }
 }
 

@@ -24,6 +24,12 @@ std::string TempPath(const std::string& name) {
     return ::testing::TempDir() + "vitrelle-tga-" + std::to_string(getpid()) + "-" + name;
 }
 
+int MaxTextureSide() {
+    GLint side = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side;
+}
+
 // Names 1 to 64 that are textures: a created texture shows up here.
 std::vector<bool> Textures() {
     std::vector<bool> names;
@@ -70,6 +76,7 @@ TEST(TgaImage, FilesMadeByImageMagickHaveTheAcceptedHeader) {
 
 TEST(TgaImage, AcceptedFilesUploadTheirTexelsTightlyPacked) {
     VITRELLE_GL_CONTEXT(gl, 16, 16);
+    const int maxSide = MaxTextureSide();
     struct Case {
         std::string label;
         std::vector<uint8_t> file;
@@ -83,7 +90,11 @@ TEST(TgaImage, AcceptedFilesUploadTheirTexelsTightlyPacked) {
         {"width 1", MakeTga({0, 0, 2, 0, 0, 1, 3, 24, 0}, CountingPixels(1, 3, 24)), 1, 3, 24},
         {"width 2", MakeTga({0, 0, 2, 0, 0, 2, 3, 24, 0}, CountingPixels(2, 3, 24)), 2, 3, 24},
         {"width 3 at 32", MakeTga({0, 0, 2, 0, 0, 3, 2, 32, 0x28}, CountingPixels(3, 2, 32)), 3, 2, 32},
+        // The descriptor's top-left origin bit changes nothing: file order.
+        {"24 bits, top-left origin", MakeTga({0, 0, 2, 0, 0, 3, 2, 24, 0x20}, CountingPixels(3, 2, 24)), 3, 2, 24},
         {"trailing bytes", trailing, 3, 2, 24},
+        {"as wide as the GL takes",
+         MakeTga({0, 0, 2, 0, 0, uint16_t(maxSide), 1, 24, 0}, CountingPixels(maxSide, 1, 24)), maxSide, 1, 24},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -137,6 +148,9 @@ TEST(TgaImage, AcceptedFilesUploadTheirTexelsTightlyPacked) {
 
 TEST(TgaImage, RefusedFilesCreateNoTexture) {
     VITRELLE_GL_CONTEXT(gl, 16, 16);
+    const int maxSide = MaxTextureSide();
+    ASSERT_GE(maxSide, 64);
+    ASSERT_LT(maxSide, 65535);
     const std::vector<uint8_t> pixels = CountingPixels(4, 4, 24);
     std::vector<uint8_t> cut = MakeTga({0, 0, 2, 0, 0, 4, 4, 24, 0}, pixels);
     cut.resize(cut.size() - 1);
@@ -148,6 +162,8 @@ TEST(TgaImage, RefusedFilesCreateNoTexture) {
     };
     const Case cases[] = {
         {"run-length encoded", MakeTga({0, 0, 10, 0, 0, 4, 4, 24, 0}, pixels)},
+        {"run-length colour-mapped", MakeTga({0, 0, 9, 0, 0, 4, 4, 24, 0}, pixels)},
+        {"run-length greyscale", MakeTga({0, 0, 11, 0, 0, 4, 4, 8, 0}, std::vector<uint8_t>(16, 7))},
         {"colour-mapped", colourMapped},
         {"greyscale", MakeTga({0, 0, 3, 0, 0, 4, 4, 8, 0}, std::vector<uint8_t>(16, 7))},
         {"identification field", MakeTga({5, 0, 2, 0, 0, 4, 4, 24, 0}, pixels)},
@@ -161,7 +177,12 @@ TEST(TgaImage, RefusedFilesCreateNoTexture) {
         {"empty", {}},
         // 65535 x 65535 at 32 bits claims 17 GB: refused without allocating.
         {"forged size", MakeTga({0, 0, 2, 0, 0, 65535, 65535, 32, 0}, pixels)},
+        // Whole files, but a side the GL cannot take: refused before the upload.
+        {"wider than the GL takes",
+         MakeTga({0, 0, 2, 0, 0, uint16_t(maxSide + 1), 1, 24, 0}, CountingPixels(maxSide + 1, 1, 24))},
+        {"65535 tall", MakeTga({0, 0, 2, 0, 0, 1, 65535, 24, 0}, CountingPixels(1, 65535, 24))},
     };
+    glGetError();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string path = TempPath("refused.tga");
@@ -176,6 +197,7 @@ TEST(TgaImage, RefusedFilesCreateNoTexture) {
             EXPECT_EQ(record.textureName, 777u);
             EXPECT_EQ(record.pixels, nullptr);
             EXPECT_EQ(Textures(), before);
+            EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         }
         unlink(path.c_str());
     }
@@ -192,12 +214,19 @@ TEST(TgaImage, FuzzCorpusAndRegressionsDecodeSafely) {
             if (entry.path().filename() == "README.md") continue;
             SCOPED_TRACE(entry.path().string());
             const std::vector<uint8_t> bytes = test::ReadFile(entry.path().string());
-            TgaImage record;
-            if (DecodeTgaFromMemory(record, bytes.data(), bytes.size())) {
-                EXPECT_LE(18 + uint64_t(record.width) * record.height * (record.bitsPerPixel / 8), bytes.size());
+            TgaImage record, fromFile;
+            const bool decoded = DecodeTgaFromMemory(record, bytes.data(), bytes.size());
+            // The file path decides the same and yields the same pixels.
+            ASSERT_EQ(DecodeTgaFile(fromFile, entry.path().string().c_str()), decoded);
+            if (decoded) {
+                const uint64_t block = uint64_t(record.width) * record.height * (record.bitsPerPixel / 8);
+                EXPECT_LE(18 + block, bytes.size());
+                EXPECT_EQ(std::memcmp(record.pixels, fromFile.pixels, size_t(block)), 0);
                 FreeTgaPixels(record);
+                FreeTgaPixels(fromFile);
             }
             EXPECT_EQ(record.pixels, nullptr);
+            EXPECT_EQ(fromFile.pixels, nullptr);
             ++inputs;
         }
     }

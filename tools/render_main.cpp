@@ -1,12 +1,16 @@
 // vitrelle-render: renders frames of a scope without the saver, on simulated
 // time, and writes them as PNG files. The same options and seed give the same
-// images on the same machine.
+// images on the same machine. SIGINT and SIGTERM end the run between frames,
+// so only complete frames are ever left behind.
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -48,6 +52,59 @@ void ShowProgress(int done, int total) {
     std::fflush(stderr);
 }
 
+// The signal that asked the run to stop, or 0.
+volatile std::sig_atomic_t gStopSignal = 0;
+
+extern "C" void OnStopSignal(int signal) { gStopSignal = signal; }
+
+void CatchStopSignals() {
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction previous;
+        // Left ignored when the caller ignores it (a background job).
+        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
+        struct sigaction action = {};
+        action.sa_handler = OnStopSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+// Ends the process as the signal itself would have, so the caller sees it.
+[[noreturn]] void DieOfSignal(int signal) {
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);
+}
+
+std::string FramePath(const RenderOptions& options, int frame) {
+    return (std::filesystem::path(options.outDir) / vitrelle::tools::FrameFileName(frame)).string();
+}
+
+// A photo folder that gives the Photos scope nothing to show is worth a word:
+// the squares are then drawn untextured.
+void WarnWithoutPhotos(const std::string& folder, const vitrelle::Scope* scope) {
+    const auto* photos = dynamic_cast<const vitrelle::PhotoScope*>(scope);
+    if (photos == nullptr) return;
+    int loaded = 0;
+    for (int i = 0; i < photos->photoCount; ++i) loaded += photos->photos[size_t(i)].textureName != 0;
+    if (loaded > 0) return;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) {
+        std::fprintf(stderr, "vitrelle-render: warning: photo folder %s is missing or not a folder; "
+                     "the squares are drawn untextured\n", folder.c_str());
+        return;
+    }
+    vitrelle::platform::DirectorySearch search;
+    int found = 0;
+    if (search.Start(folder, ".tga")) {
+        for (; search.HasEntry(); search.Next()) ++found;
+    }
+    std::fprintf(stderr, "vitrelle-render: warning: photo folder %s: %d .tga %s found, %d loaded "
+                 "(only uncompressed 24- or 32-bit TGA files load); the squares are drawn untextured\n",
+                 folder.c_str(), found, found == 1 ? "entry" : "entries", loaded);
+}
+
 double Percentile(std::vector<double> values, double fraction) {
     std::sort(values.begin(), values.end());
     const size_t index = std::min(values.size() - 1, size_t(std::ceil(fraction * double(values.size()))) - 1);
@@ -65,9 +122,13 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    CatchStopSignals();
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
     if (ec) return Fail(options.outDir + ": " + ec.message(), 1);
+    // Before any frame is rendered: an unwritable folder fails now, not at the end.
+    const int firstWritten = options.every > 0 ? options.every : options.frames;
+    if (!vitrelle::tools::CheckPngWritable(FramePath(options, firstWritten), &error)) return Fail(error, 1);
 
     std::unique_ptr<vitrelle::platform::GlxWindow> window =
         vitrelle::platform::GlxWindow::Create(options.width, options.height, &error);
@@ -87,6 +148,8 @@ int main(int argc, char** argv) {
     seams.seed = options.seed;
     auto engine = std::make_unique<vitrelle::ScopeEngine>(options.width, options.height, 1 << options.scope, seams);
     if (!engine->scope) return Fail("scope type " + std::to_string(options.scope) + " is not available", 1);
+    if (options.scope == 2)
+        WarnWithoutPhotos(gPhotoFolder.empty() ? vitrelle::kPhotoFolder : gPhotoFolder, engine->scope.get());
 
     const uint32_t flags = (1u << options.scope) | (options.mirrors ? vitrelle::kFlagMirrorsOn : 0u);
     const bool progress = isatty(STDERR_FILENO) && options.frames >= 100;
@@ -94,7 +157,7 @@ int main(int argc, char** argv) {
     std::vector<double> frameMs;
     if (options.timing) frameMs.reserve(size_t(options.frames));
 
-    for (int frame = 1; frame <= options.frames; ++frame) {
+    for (int frame = 1; frame <= options.frames && gStopSignal == 0; ++frame) {
         counter.Set(std::llround(frame * 1e9 / options.fps));
         const auto begin = std::chrono::steady_clock::now();
         const bool swap = engine->RenderFrame(flags);
@@ -106,11 +169,14 @@ int main(int argc, char** argv) {
             glFinish();
             frameMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
         }
-        if (write) {
-            const std::string path = (std::filesystem::path(options.outDir) / vitrelle::tools::FrameFileName(frame)).string();
-            if (!vitrelle::tools::WritePng(path, options.width, options.height, pixels.data(), &error)) return Fail(error, 1);
-        }
+        if (write && !vitrelle::tools::WritePng(FramePath(options, frame), options.width, options.height,
+                                                pixels.data(), &error))
+            return Fail(error, 1);
         if (progress && (frame % 10 == 0 || frame == options.frames)) ShowProgress(frame, options.frames);
+    }
+    if (gStopSignal != 0) {
+        if (progress) std::fputc('\n', stderr);
+        DieOfSignal(gStopSignal);
     }
 
     if (options.timing) {

@@ -19,16 +19,24 @@ bool ParseLong(const char* text, long low, long high, long* value) {
     return true;
 }
 
-bool ParseSize(const char* text, int* width, int* height) {
-    if (text == nullptr) return false;
+enum class SizeResult { kOk, kNotASize, kOutOfRange };
+
+// WIDTHxHEIGHT in decimal digits, each side from 1 to kMaxSide.
+SizeResult ParseSize(const char* text, int* width, int* height) {
+    if (text == nullptr) return SizeResult::kNotASize;
     const char* x = std::strchr(text, 'x');
-    if (x == nullptr) return false;
-    const std::string w(text, x);
-    long wv, hv;
-    if (!ParseLong(w.c_str(), 1, 16384, &wv) || !ParseLong(x + 1, 1, 16384, &hv)) return false;
-    *width = int(wv);
-    *height = int(hv);
-    return true;
+    if (x == nullptr) return SizeResult::kNotASize;
+    const std::string sides[2] = {std::string(text, x), std::string(x + 1)};
+    long values[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string& side = sides[i];
+        if (side.empty() || side.find_first_not_of("0123456789") != std::string::npos) return SizeResult::kNotASize;
+        // Any run of digits is a size; too many of them is just too large.
+        if (!ParseLong(side.c_str(), 1, kMaxSide, &values[i])) return SizeResult::kOutOfRange;
+    }
+    *width = int(values[0]);
+    *height = int(values[1]);
+    return SizeResult::kOk;
 }
 
 }  // namespace
@@ -39,16 +47,22 @@ const char* RenderUsage() {
            "Needs an X display (for example Xvfb); no window manager.\n"
            "\n"
            "  --scope N       scope type: 0 Platonic Solids, 1 Classic Parlor, 2 Photos (default 0)\n"
-           "  --seed N        random seed (default 1); the same seed gives the same frames\n"
-           "  --frames N      frames to render (default 1)\n"
-           "  --fps F         simulated frames per second (default 30)\n"
-           "  --size WxH      frame size in pixels (default 640x480)\n"
+           "  --seed N        random seed, 0 to 4294967295 (default 1); the same seed gives the same frames\n"
+           "  --frames N      frames to render, 1 to 100000000 (default 1)\n"
+           "  --fps F         simulated frames per second, above 0 and at most 100000 (default 30)\n"
+           "  --size WxH      frame size in pixels, each side 1 to 16384 (default 640x480)\n"
            "  --no-mirrors    draw the raw scene once with the wedge outlined in red\n"
-           "  --every K       write every K-th frame (default: only the last)\n"
-           "  --out DIR       folder for frame-NNNNNN.png files (default: current folder)\n"
-           "  --photos DIR    photo folder for the Photos scope (default: Photos below the current folder)\n"
+           "  --every K       write every K-th frame, K from 1 to --frames (default: only the last);\n"
+           "                  K above --frames would write nothing and is refused\n"
+           "  --out DIR       folder for frame-NNNNNN.png files (default: current folder); it must be\n"
+           "                  writable, and each file appears only when complete\n"
+           "  --photos DIR    photo folder for --scope 2 (default: Photos below the current folder);\n"
+           "                  a warning tells when no photo in it loads\n"
            "  --timing        print the median and 95th percentile frame time\n"
-           "  --help          show this help\n";
+           "  --help          show this help\n"
+           "\n"
+           "Exit status: 0 done, 1 failure, 2 bad options; killed by SIGINT or SIGTERM, it keeps\n"
+           "only complete frames and ends with that signal.\n";
 }
 
 bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* options, std::string* error) {
@@ -57,7 +71,7 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
         const std::string arg = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
         long n = 0;
-        auto bad = [&](const char* what) {
+        auto bad = [&](const std::string& what) {
             *error = arg + (value ? std::string(" ") + value : std::string()) + ": " + what;
             return false;
         };
@@ -76,22 +90,26 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
             o.seed = uint32_t(n);
             ++i;
         } else if (arg == "--frames") {
-            if (!ParseLong(value, 1, 100000000L, &n)) return bad("expects a positive number of frames");
+            if (!ParseLong(value, 1, kMaxFrames, &n)) return bad("expects a number of frames from 1 to 100000000");
             o.frames = int(n);
             ++i;
         } else if (arg == "--every") {
-            if (!ParseLong(value, 1, 100000000L, &n)) return bad("expects a positive number");
+            if (!ParseLong(value, 1, kMaxFrames, &n)) return bad("expects a number from 1 to 100000000");
             o.every = int(n);
             ++i;
         } else if (arg == "--fps") {
             char* end = nullptr;
             const double f = value ? std::strtod(value, &end) : 0.0;
-            if (value == nullptr || *end != '\0' || !std::isfinite(f) || f <= 0.0 || f > 100000.0)
-                return bad("expects frames per second above 0");
+            if (value == nullptr || *end != '\0' || std::isnan(f) || f <= 0.0 || f > kMaxFps)
+                return bad("expects frames per second above 0 and at most 100000");
             o.fps = f;
             ++i;
         } else if (arg == "--size") {
-            if (!ParseSize(value, &o.width, &o.height)) return bad("expects WIDTHxHEIGHT, for example 1280x720");
+            switch (ParseSize(value, &o.width, &o.height)) {
+                case SizeResult::kOk: break;
+                case SizeResult::kNotASize: return bad("expects WIDTHxHEIGHT, for example 1280x720");
+                case SizeResult::kOutOfRange: return bad("each side must be from 1 to 16384 pixels");
+            }
             ++i;
         } else if (arg == "--out" || arg == "--photos") {
             if (value == nullptr || *value == '\0') return bad("expects a folder");
@@ -99,6 +117,17 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
             ++i;
         } else {
             *error = "unknown option " + arg + " (see --help)";
+            return false;
+        }
+    }
+    if (!o.help) {
+        if (o.every > o.frames) {
+            *error = "--every " + std::to_string(o.every) + " is above --frames " + std::to_string(o.frames) +
+                     ": no frame would be written";
+            return false;
+        }
+        if (!o.photosDir.empty() && o.scope != 2) {
+            *error = "--photos " + o.photosDir + ": photos are shown by --scope 2 only";
             return false;
         }
     }

@@ -6,6 +6,11 @@
 
 namespace vitrelle::tools {
 
+// The options' limits.
+constexpr long kMaxSide = 16384;        // pixels per side of a frame
+constexpr long kMaxFrames = 100000000;  // for --frames and --every
+constexpr double kMaxFps = 100000.0;
+
 struct RenderOptions {
     int scope = 0;
     uint32_t seed = 1;

@@ -1,0 +1,132 @@
+// The shell's platform on Linux: an X11 window with a GLX context and a
+// message pump that turns X events into the window messages the shell's
+// window procedure expects. x11_window.cpp holds the window, input and
+// messages; glx_context.cpp the visual and the context.
+#pragma once
+
+// The shell's headers come first: Xlib defines None as a macro.
+#include "shell/shell_platform.h"
+
+#include <GL/glx.h>
+#include <X11/Xlib.h>
+
+#include <cstdint>
+#include <deque>
+
+namespace vitrelle::platform {
+
+// Where Saver mode draws.
+struct SaverTarget {
+    // False: a full-screen window of our own. True: `window`, made by another
+    // program (the screen-saver daemon, or named on the command line): we
+    // draw into it, follow its size, never grab, and leave its input alone.
+    bool foreign = false;
+    Window window = 0;
+};
+
+class X11ShellPlatform : public shell::ShellPlatform {
+public:
+    // Takes the display; the caller closes it after the platform is gone.
+    X11ShellPlatform(Display* display, const SaverTarget& target = SaverTarget());
+    ~X11ShellPlatform() override;
+
+    // Ends the run at the next pass of the frame loop (for signals): the
+    // window is destroyed as if its owner had done it.
+    static void RequestStop();
+    static bool StopRequested();
+
+    shell::Point GetCursorPos() override;
+    uint32_t GetTickCount() override;
+    void PostMessage(shell::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    intptr_t SendMessage(shell::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+    void DestroyWindow(shell::WindowHandle window) override;
+    void PostQuitMessage(int exitCode) override;
+    void SetCursor(shell::CursorKind cursor) override;
+    intptr_t DefaultHandling(shell::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
+
+    bool IsNtFamily() override { return true; }  // the session's locker guards the desktop
+    shell::LibraryHandle LoadSystemLibrary(const char*) override { return 0; }
+    void* GetProcAddress(shell::LibraryHandle, const char*) override { return nullptr; }
+    void FreeLibrary(shell::LibraryHandle) override {}
+    int CallVerifyScreenSavePwd(void*, shell::WindowHandle) override { return 1; }
+    void CallPwdChangePassword(void*, const char*, shell::WindowHandle) override {}
+
+    bool RegisterWindowClass() override { return true; }
+    shell::Point GetScreenSize() override;
+    bool GetWindowRect(shell::WindowHandle window, shell::Rect* rect) override;
+    shell::WindowHandle CreateSaverWindow(shell::RunMode mode, shell::WindowHandle parent, int width, int height) override;
+    void SetScreenSaverRunning(bool) override {}
+    shell::DeviceContext GetDC(shell::WindowHandle window) override { return window; }
+    int ChoosePixelFormat(shell::DeviceContext dc) override;
+    bool SetPixelFormat(shell::DeviceContext dc, int format) override;
+    shell::RenderContext CreateContext(shell::DeviceContext dc) override;
+    bool MakeCurrent(shell::DeviceContext dc, shell::RenderContext context) override;
+    void ShowWindow(shell::WindowHandle window, int showCommand) override;
+    bool PeekMessage(shell::Message* message) override;
+    void DispatchMessage(const shell::Message& message) override;
+    void SwapBuffers(shell::DeviceContext dc) override;
+    void Sleep(uint32_t milliseconds) override;
+    void ReleaseDC(shell::WindowHandle, shell::DeviceContext) override {}
+    void DeleteContext(shell::RenderContext context) override;
+    void ShowError(const char* text) override;
+
+    // The primary monitor's rectangle in root coordinates (RandR primary
+    // output; the whole screen when there is none).
+    shell::Rect PrimaryMonitor();
+
+    // Passes of the frame loop that drew a frame.
+    uint64_t FrameCount() const { return frames_; }
+
+private:
+    bool ChooseConfig(Visual* mustMatch);
+    bool TranslateEvent(const XEvent& event, shell::Message* message);
+    void GrabInput();
+    void FollowSize(int width, int height);
+
+    Display* display_;
+    SaverTarget target_;
+    int screen_;
+    Window root_;
+    Window window_ = 0;      // the saver window (ours, or the foreign one)
+    bool ownWindow_ = false;  // we created it and destroy it
+    bool destroyed_ = false;  // WM_DESTROY has been dispatched
+    Window host_ = 0;         // Preview: the host we follow in size
+    shell::RunMode mode_ = shell::RunMode::Saver;
+    int width_ = 0;
+    int height_ = 0;
+    Colormap colormap_ = 0;
+    Cursor hiddenCursor_ = 0;
+    Cursor arrowCursor_ = 0;
+    shell::CursorKind cursor_ = shell::CursorKind::Arrow;
+    bool grabbed_ = false;
+    Atom wmProtocols_ = 0;
+    Atom wmDeleteWindow_ = 0;
+    GLXFBConfig config_ = nullptr;
+    bool haveConfig_ = false;
+    std::deque<shell::Message> posted_;
+    bool quitPosted_ = false;
+    uint64_t frames_ = 0;
+};
+
+// Installs X error handlers that record instead of exiting: a window id that
+// names nothing must not end the process. A lost connection ends it with a
+// message (status 1).
+void InstallX11ErrorHandlers();
+
+// Runs `action`, waits for the server to answer, and tells whether it
+// raised an X error.
+template <typename Action>
+bool WithoutXError(Display* display, Action action);
+
+// The error code of the last X error recorded since ClearXError (0: none).
+void ClearXError(Display* display);
+int LastXError(Display* display);
+
+template <typename Action>
+bool WithoutXError(Display* display, Action action) {
+    ClearXError(display);
+    action();
+    return LastXError(display) == 0;
+}
+
+}  // namespace vitrelle::platform

@@ -1,0 +1,38 @@
+#include "shell/config_dialog.h"
+
+#include "shell/shell_state.h"
+
+namespace vitrelle::shell {
+
+intptr_t ConfigDialogProc(DialogControls& dialog, uint32_t message, uintptr_t wParam, intptr_t) {
+    SaverSettings& settings = *Shell().settings;
+    if (message == kWmInitDialog) {
+        // The stored value itself is the check state; a box shows any
+        // nonzero state as checked.
+        dialog.CheckDlgButton(kIdUseMirrors, unsigned(settings.useMirrors));
+        dialog.CheckDlgButton(kIdParlor, (settings.scopeTypes & 2) ? kBstChecked : kBstUnchecked);
+        dialog.CheckDlgButton(kIdPhotos, (settings.scopeTypes & 4) ? kBstChecked : kBstUnchecked);
+        dialog.CheckDlgButton(kIdPlatonic, (settings.scopeTypes & 1) ? kBstChecked : kBstUnchecked);
+        return 1;
+    }
+    if (message != kWmCommand) return 0;
+    switch (int(wParam & 0xFFFF)) {
+    case kIdOk:
+        settings.useMirrors = dialog.IsDlgButtonChecked(kIdUseMirrors) == kBstChecked ? 1 : 0;
+        settings.scopeTypes = 0;
+        if (dialog.IsDlgButtonChecked(kIdParlor) == kBstChecked) settings.scopeTypes += 2;
+        if (dialog.IsDlgButtonChecked(kIdPhotos) == kBstChecked) settings.scopeTypes += 4;
+        if (dialog.IsDlgButtonChecked(kIdPlatonic) == kBstChecked) settings.scopeTypes += 1;
+        if (Shell().registry != nullptr) settings.WriteOwnSettings(*Shell().registry);
+        dialog.EndDialog(kIdOk);
+        break;
+    case kIdCancel:
+        dialog.EndDialog(kIdCancel);
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+}  // namespace vitrelle::shell

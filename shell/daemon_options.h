@@ -1,0 +1,33 @@
+// The options an X screen-saver daemon (or a user) adds on Linux, taken out
+// of the arguments before the saver's own command line is read:
+//   --root, -root              draw into $XSCREENSAVER_WINDOW, else the root
+//   --window-id ID, -window-id ID   draw into window ID (0x... hex, else decimal)
+//   --mirrors, --no-mirrors    override the stored "UseMirrors" for this run
+// Every other argument keeps its meaning, in order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vitrelle::shell {
+
+struct DaemonOptions {
+    bool root = false;
+    bool haveWindowId = false;
+    unsigned long windowId = 0;
+    int useMirrors = -1;  // -1: as stored; 0 or 1: this run's choice
+    std::vector<std::string> rest;  // the program name first
+};
+
+// False with a message in *error for a malformed option.
+bool ParseDaemonOptions(int argc, const char* const* argv, DaemonOptions* options, std::string* error);
+
+// A window id as the daemon writes it: "0x" hex, otherwise decimal; the
+// whole text must be the number and fit 32 bits. False when it is not one.
+bool ParseWindowId(const char* text, unsigned long* id);
+
+// The arguments as one command line: the program name quoted when it holds
+// a space, then each argument after one space.
+std::string JoinCommandLine(const std::vector<std::string>& args);
+
+}  // namespace vitrelle::shell

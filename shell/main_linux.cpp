@@ -1,0 +1,118 @@
+// vitrelle: the kaleidoscope screen saver on Linux. The command line is the
+// saver's own ("/s", "/p ID", "/c", "/a"), read from the whole line as one
+// string, after the daemon's options (shell/daemon_options.h) are taken out;
+// the settings live in $XDG_CONFIG_HOME/vitrelle/registry.reg.
+#include <X11/Xlib.h>
+#include <signal.h>
+#include <time.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/fltk_dialog.h"
+#include "platform/registry_file.h"
+#include "platform/x11_shell_platform.h"
+#include "shell/daemon_options.h"
+#include "shell/run_shell.h"
+
+namespace {
+
+volatile sig_atomic_t gSignal = 0;
+
+void OnSignal(int signal) {
+    gSignal = signal;
+    vitrelle::platform::X11ShellPlatform::RequestStop();
+}
+
+// The saver ends at the next pass of its loop, then re-raises the signal.
+void CatchEndSignals() {
+    struct sigaction action {};
+    action.sa_handler = &OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+}
+
+// --window-id wins; otherwise the daemon's window when it names one, and
+// with --root the root window when it does not.
+vitrelle::platform::SaverTarget SaverTargetFor(const vitrelle::shell::DaemonOptions& options, Display* display) {
+    vitrelle::platform::SaverTarget target;
+    unsigned long id = 0;
+    if (options.haveWindowId) {
+        target.foreign = true;
+        target.window = options.windowId;
+    } else if (const char* daemon = std::getenv("XSCREENSAVER_WINDOW");
+               daemon != nullptr && vitrelle::shell::ParseWindowId(daemon, &id) && id != 0) {
+        target.foreign = true;
+        target.window = id;
+    } else if (options.root && display != nullptr) {
+        target.foreign = true;
+        target.window = DefaultRootWindow(display);
+    }
+    return target;
+}
+
+double Seconds() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace vitrelle;
+    shell::DaemonOptions options;
+    std::string error;
+    if (!shell::ParseDaemonOptions(argc, argv, &options, &error)) {
+        std::fprintf(stderr, "vitrelle: %s\n", error.c_str());
+        return 2;
+    }
+    // Drawing into another program's window means running as the saver.
+    const bool foreign = options.root || options.haveWindowId;
+    if (foreign && options.rest.size() == 1) options.rest.push_back("/s");
+    const std::string line = shell::JoinCommandLine(options.rest);
+    const shell::RunMode mode = shell::ParseCommandLine(line.c_str(), [] { return shell::WindowHandle(0); }).mode;
+    const bool needsDisplay =
+        mode == shell::RunMode::Saver || mode == shell::RunMode::Preview || mode == shell::RunMode::Configure;
+
+    platform::InstallX11ErrorHandlers();
+    Display* display = nullptr;
+    if (needsDisplay) {
+        display = XOpenDisplay(nullptr);
+        if (display == nullptr) {
+            const char* name = std::getenv("DISPLAY");
+            std::fprintf(stderr, "vitrelle: cannot open the X display%s%s%s\n", name ? " \"" : " (DISPLAY is not set)",
+                         name ? name : "", name ? "\"" : "");
+            return 1;
+        }
+    }
+    CatchEndSignals();
+
+    const double start = Seconds();
+    uint64_t frames = 0;
+    {
+        platform::X11ShellPlatform x11(display, SaverTargetFor(options, display));
+        platform::RegistryFile registry(platform::DefaultRegistryPath());
+        shell::ShellActions actions;
+        actions.foregroundWindow = [] { return shell::WindowHandle(platform::FocusedXWindow()); };
+        actions.runConfigDialog = [](shell::WindowHandle owner) { platform::RunConfigDialog((unsigned long)owner); };
+        actions.useMirrorsOverride = options.useMirrors;
+        shell::RunShell(line.c_str(), 0, x11, registry, actions);
+        frames = x11.FrameCount();
+    }
+    if (const char* stats = std::getenv("VITRELLE_FRAME_STATS"); stats != nullptr && std::strcmp(stats, "1") == 0) {
+        const double seconds = Seconds() - start;
+        std::fprintf(stderr, "vitrelle: %llu frames in %.1f s: %.1f frames per second\n", (unsigned long long)frames,
+                     seconds, seconds > 0 ? double(frames) / seconds : 0.0);
+    }
+    // The X connection goes last.
+    if (display != nullptr) XCloseDisplay(display);
+
+    if (gSignal != 0) {
+        signal(gSignal, SIG_DFL);
+        raise(gSignal);
+    }
+    return 0;
+}

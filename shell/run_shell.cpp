@@ -1,0 +1,45 @@
+#include "shell/run_shell.h"
+
+#include <memory>
+
+#include "shell/saver_settings.h"
+#include "shell/saver_window.h"
+#include "shell/shell_state.h"
+#include "shell/window_proc.h"
+
+namespace vitrelle::shell {
+
+int RunShell(const char* commandLine, int showCommand, ShellPlatform& platform, Registry& registry,
+             const ShellActions& actions) {
+    ShellState& shell = Shell();
+    const CommandLine parsed = ParseCommandLine(commandLine, actions.foregroundWindow);
+    shell.runMode = parsed.mode;
+    shell.platform = &platform;
+    shell.registry = &registry;
+
+    auto settings = std::make_unique<SaverSettings>();
+    shell.settings = settings.get();
+    settings->ReadSystemSettings(registry);
+    settings->ReadOwnSettings(registry);
+    if (actions.useMirrorsOverride >= 0) settings->useMirrors = actions.useMirrorsOverride;
+
+    switch (parsed.mode) {
+    case RunMode::ChangePassword:
+        ChangeSaverPassword(parsed.window);
+        break;
+    case RunMode::Configure:
+        if (actions.runConfigDialog) actions.runConfigDialog(parsed.window);
+        break;
+    case RunMode::Preview:
+    case RunMode::Saver:
+        RunSaverWindow(parsed.window, showCommand, actions.createEngine);
+        break;
+    case RunMode::None:
+        break;
+    }
+
+    shell.settings = nullptr;
+    return 0;
+}
+
+}  // namespace vitrelle::shell

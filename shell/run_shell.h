@@ -1,0 +1,27 @@
+// The run order of one start: parse the command line, read the settings,
+// run the mode's one action, and return the exit code, always 0.
+#pragma once
+
+#include <functional>
+
+#include "shell/command_line.h"
+#include "shell/frame_renderer.h"
+#include "shell/registry.h"
+#include "shell/shell_platform.h"
+
+namespace vitrelle::shell {
+
+// What the entry point needs beyond the window platform.
+struct ShellActions {
+    std::function<WindowHandle()> foregroundWindow;
+    // Runs dialog 104 modally with the owner; its result is not used.
+    std::function<void(WindowHandle owner)> runConfigDialog;
+    FrameRendererFactory createEngine = &CreateScopeEngine;
+    // -1: "UseMirrors" as stored; 0 or 1 replaces it for this run only.
+    int useMirrorsOverride = -1;
+};
+
+int RunShell(const char* commandLine, int showCommand, ShellPlatform& platform, Registry& registry,
+             const ShellActions& actions);
+
+}  // namespace vitrelle::shell

@@ -1,0 +1,44 @@
+// SaverSettings: the standard screen-saver settings of the user, the saver's
+// own two options, and the run state the window procedure closes by.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/registry.h"
+#include "shell/types.h"
+
+namespace vitrelle::shell {
+
+constexpr const char* kSystemKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers";
+constexpr const char* kOwnKey = "Software\\Ostrel\\Gleamwork";
+
+constexpr uint32_t kDefaultPasswordDelay = 15;  // seconds
+constexpr int32_t kDefaultMouseThreshold = 50;  // pixels
+constexpr int32_t kDefaultUseMirrors = 1;
+constexpr uint32_t kDefaultScopeTypes = 7;
+
+struct SaverSettings {
+    WindowHandle window = 0;
+    uint32_t passwordDelay = kDefaultPasswordDelay;
+    int32_t mouseThreshold = kDefaultMouseThreshold;
+    Point startCursor;
+    uint32_t startTick = 0;
+    int checkingPassword = 0;
+    int closeRequested = 0;
+    int32_t useMirrors = kDefaultUseMirrors;
+    uint32_t scopeTypes = kDefaultScopeTypes;
+
+    // "Password Delay" and "Mouse Threshold"; clears checkingPassword.
+    void ReadSystemSettings(Registry& registry);
+    // "UseMirrors" and "ScopeTypes".
+    void ReadOwnSettings(Registry& registry);
+    // Both own options as DWORDs; creates the key when missing. Failures
+    // are silent: the choice is lost, nothing else changes.
+    void WriteOwnSettings(Registry& registry) const;
+};
+
+// Reads a 4-byte value into *field; a missing, longer or shorter value
+// leaves it as it is.
+void QueryDword(Registry& registry, RegistryKey key, const char* name, uint32_t* field);
+
+}  // namespace vitrelle::shell

@@ -1,0 +1,20 @@
+// RunSaverWindow: the saver or preview window with its OpenGL context, the
+// engine, and the frame loop that renders whenever no message waits.
+#pragma once
+
+#include "shell/frame_renderer.h"
+#include "shell/types.h"
+
+namespace vitrelle::shell {
+
+constexpr uint32_t kFrameSleepMs = 10;
+
+extern const char* const kRegisterClassFailed;
+extern const char* const kChoosePixelFormatFailed;
+extern const char* const kSetPixelFormatFailed;
+
+// Returns when the window is gone and everything is released, or after a
+// failure. Uses Shell()'s platform, settings and run mode.
+void RunSaverWindow(WindowHandle hostWindow, int showCommand, FrameRendererFactory createEngine = &CreateScopeEngine);
+
+}  // namespace vitrelle::shell

@@ -1,0 +1,30 @@
+// The shell's process-wide state: run mode, settings record, the platform
+// and settings store in use, the saver window and the engine. One place, so
+// tests can set it up and reset it.
+#pragma once
+
+#include "shell/registry.h"
+#include "shell/saver_settings.h"
+#include "shell/shell_platform.h"
+#include "shell/types.h"
+
+namespace vitrelle::shell {
+
+class FrameRenderer;
+
+struct ShellState {
+    uintptr_t moduleInstance = 0;
+    RunMode runMode = RunMode{0};  // None
+    SaverSettings* settings = nullptr;
+    ShellPlatform* platform = nullptr;
+    Registry* registry = nullptr;
+    WindowHandle window = 0;
+    FrameRenderer* engine = nullptr;
+};
+
+ShellState& Shell();
+
+// Back to the values at program start. For tests only.
+void ResetShellStateForTest();
+
+}  // namespace vitrelle::shell

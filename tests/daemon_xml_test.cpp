@@ -1,0 +1,108 @@
+// The screen-saver daemon's description of vitrelle against the program:
+// every option the description can put on the command line is one that the
+// daemon-option parser takes, and the names it shows are the right ones.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "shell/daemon_options.h"
+
+namespace vitrelle::shell {
+namespace {
+
+std::string ReadDescription() {
+    std::ifstream in(VITRELLE_DAEMON_XML, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The values of every arg, arg-set and arg-unset attribute, in order.
+std::vector<std::string> PassedArguments(const std::string& xml) {
+    std::vector<std::string> values;
+    const std::regex attribute(R"re(\sarg(-set|-unset)?\s*=\s*"([^"]*)")re");
+    for (auto it = std::sregex_iterator(xml.begin(), xml.end(), attribute); it != std::sregex_iterator(); ++it)
+        values.push_back((*it)[2]);
+    return values;
+}
+
+// An attribute of the <screensaver> element; empty when absent.
+std::string ScreensaverAttribute(const std::string& xml, const std::string& name) {
+    std::smatch element;
+    if (!std::regex_search(xml, element, std::regex(R"(<screensaver\s[^>]*>)"))) return "";
+    std::smatch value;
+    const std::string tag = element[0];
+    if (!std::regex_search(tag, value, std::regex("\\s" + name + "\\s*=\\s*\"([^\"]*)\""))) return "";
+    return value[1];
+}
+
+std::vector<std::string> Words(const std::string& text) {
+    std::istringstream in(text);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word == "%" ? "1" : word);
+    return words;
+}
+
+bool TakesEveryWord(const std::vector<std::string>& words, DaemonOptions* options, std::string* error) {
+    std::vector<const char*> argv{"vitrelle"};
+    for (const std::string& w : words) argv.push_back(w.c_str());
+    return ParseDaemonOptions(int(argv.size()), argv.data(), options, error) && options->rest.size() == 1;
+}
+
+TEST(DaemonDescriptionTest, NamesVitrelleAsAGlScreenSaver) {
+    const std::string xml = ReadDescription();
+    ASSERT_FALSE(xml.empty()) << "cannot read " << VITRELLE_DAEMON_XML;
+    EXPECT_EQ(ScreensaverAttribute(xml, "name"), "vitrelle");
+    EXPECT_EQ(ScreensaverAttribute(xml, "_label"), "Vitrelle screen saver");
+    EXPECT_EQ(ScreensaverAttribute(xml, "gl"), "yes");
+    EXPECT_NE(xml.find("_label=\"Use mirrors\""), std::string::npos);
+}
+
+TEST(DaemonDescriptionTest, EveryOptionItPassesIsOneTheProgramTakes) {
+    const std::vector<std::string> passed = PassedArguments(ReadDescription());
+    ASSERT_FALSE(passed.empty());
+    std::vector<std::string> all;
+    for (const std::string& value : passed) {
+        const std::vector<std::string> words = Words(value);
+        EXPECT_FALSE(words.empty()) << "empty option in the description";
+        DaemonOptions options;
+        std::string error;
+        EXPECT_TRUE(TakesEveryWord(words, &options, &error)) << "\"" << value << "\" " << error;
+        all.insert(all.end(), words.begin(), words.end());
+    }
+    // The whole line as the daemon builds it, and as its settings preview
+    // extends it with its own window.
+    DaemonOptions options;
+    std::string error;
+    EXPECT_TRUE(TakesEveryWord(all, &options, &error)) << error;
+    all.insert(all.end(), {"--window-id", "0x2A00007"});
+    ASSERT_TRUE(TakesEveryWord(all, &options, &error)) << error;
+    EXPECT_TRUE(options.haveWindowId);
+    EXPECT_EQ(options.windowId, 0x2A00007u);
+}
+
+TEST(DaemonDescriptionTest, CommandDrawsIntoTheDaemonsWindowAndUncheckedMirrorsTurnThemOff) {
+    const std::string xml = ReadDescription();
+    struct Case {
+        const char* element;
+        bool root;
+        int useMirrors;
+    };
+    for (const Case& c : {Case{R"re(<command\s+arg="([^"]*)")re", true, -1},
+                          Case{R"re(<boolean\s[^>]*_label="Use mirrors"[^>]*arg-unset="([^"]*)")re", false, 0}}) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(xml, match, std::regex(c.element))) << c.element;
+        DaemonOptions options;
+        std::string error;
+        ASSERT_TRUE(TakesEveryWord(Words(match[1]), &options, &error)) << match[1] << " " << error;
+        EXPECT_EQ(options.root, c.root) << match[1];
+        EXPECT_EQ(options.useMirrors, c.useMirrors) << match[1];
+    }
+}
+
+}  // namespace
+}  // namespace vitrelle::shell

@@ -1,0 +1,104 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/file_input.h"
+#include "scopes/tga_image.h"
+#include "tests/hostile_files.h"
+#include "tests/tga_fixtures.h"
+
+namespace vitrelle {
+namespace {
+
+std::string TempPath(const std::string& name) {
+    return ::testing::TempDir() + "vitrelle-input-" + std::to_string(getpid()) + "-" + name;
+}
+
+TEST(InputFile, ReadsWhatTheFileHoldsAndNoMore) {
+    const std::string path = TempPath("ten");
+    test::WriteFile(path, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    platform::InputFile file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    EXPECT_EQ(file.Size(), 10u);
+    uint8_t buffer[16] = {};
+    EXPECT_EQ(file.Read(buffer, 4), 4u);
+    EXPECT_EQ(file.Read(buffer, sizeof(buffer)), 6u);  // short at the end
+    EXPECT_EQ(buffer[0], 4);
+    EXPECT_EQ(buffer[5], 9);
+    EXPECT_EQ(file.Read(buffer, 1), 0u);
+    file.Close();
+    EXPECT_EQ(file.Read(buffer, 1), 0u);
+    EXPECT_EQ(file.Size(), 0u);
+    unlink(path.c_str());
+}
+
+TEST(InputFile, SizeBeyond32Bits) {
+    const std::string path = TempPath("sparse");
+    const uint64_t size = (uint64_t(1) << 32) + 5;  // sparse: no blocks written
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(ftruncate(fd, off_t(size)), 0);
+    close(fd);
+    platform::InputFile file;
+    ASSERT_TRUE(file.Open(path.c_str()));
+    EXPECT_EQ(file.Size(), size);
+    file.Close();
+    unlink(path.c_str());
+}
+
+TEST(InputFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
+    for (const test::HostileEntry& entry : test::HostileEntries()) {
+        SCOPED_TRACE(entry.label);
+        const std::string path = TempPath("hostile.tga");
+        std::remove(path.c_str());
+        if (!test::MakeHostile(entry, path)) continue;
+        platform::InputFile file;
+        EXPECT_FALSE(file.Open(path.c_str()));
+        TgaImage record;
+        EXPECT_FALSE(DecodeTgaFile(record, path.c_str()));
+        EXPECT_EQ(record.pixels, nullptr);
+        std::remove(path.c_str());
+    }
+    platform::InputFile file;
+    EXPECT_FALSE(file.Open(TempPath("missing").c_str()));
+    // A link to a regular file is that file.
+    const std::string target = TempPath("target"), link = TempPath("link");
+    test::WriteFile(target, {7, 7, 7});
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    EXPECT_TRUE(file.Open(link.c_str()));
+    EXPECT_EQ(file.Size(), 3u);
+    file.Close();
+    unlink(link.c_str());
+    unlink(target.c_str());
+}
+
+// A file that reports no size although it holds bytes (as /proc files do)
+// claims no pixels; so does a file cut short between header and pixels.
+TEST(InputFile, TheSizeCheckUsesTheReportedSize) {
+    TgaImage record;
+    EXPECT_FALSE(DecodeTgaFile(record, "/proc/self/status"));
+    EXPECT_EQ(record.pixels, nullptr);
+
+    const std::string path = TempPath("cut.tga");
+    std::vector<uint8_t> bytes = test::MakeTga({0, 0, 2, 0, 0, 2, 2, 32, 0}, test::CountingPixels(2, 2, 32));
+    for (size_t keep : {bytes.size(), bytes.size() - 1, size_t(18), size_t(17)}) {
+        SCOPED_TRACE(keep);
+        test::WriteFile(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(keep)));
+        TgaImage image;
+        const bool decoded = DecodeTgaFile(image, path.c_str());
+        EXPECT_EQ(decoded, keep == bytes.size());
+        if (decoded) {
+            EXPECT_EQ(image.pixels[4], 3);  // pixel 1's red, first after the swap
+        }
+        FreeTgaPixels(image);
+    }
+    unlink(path.c_str());
+}
+
+}  // namespace
+}  // namespace vitrelle

@@ -1,0 +1,687 @@
+// The Linux settings store through the shell's own settings code: what
+// SaverSettings reads from a registry file of given contents, and what its
+// write leaves in the file. Every test works in a temporary folder of its own.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/registry_file.h"
+#include "shell/saver_settings.h"
+
+namespace vitrelle {
+namespace {
+
+using platform::RegistryFile;
+using shell::RegistryKey;
+using shell::SaverSettings;
+
+const std::string kHeader = "Windows Registry Editor Version 5.00\n";
+const std::string kSystem = "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers]\n";
+const std::string kOwn = "[HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork]\n";
+
+std::string ReadBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << path;
+}
+
+std::string ToCrlf(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return names;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct Values {
+    uint32_t passwordDelay;
+    int32_t mouseThreshold;
+    int32_t useMirrors;
+    uint32_t scopeTypes;
+};
+
+// The shell's start-up reads, in its order, from a fresh store on the path.
+Values ReadSettings(const std::string& path) {
+    RegistryFile registry(path);
+    SaverSettings settings;
+    settings.checkingPassword = 1;
+    settings.ReadSystemSettings(registry);
+    settings.ReadOwnSettings(registry);
+    EXPECT_EQ(settings.checkingPassword, 0);
+    return {settings.passwordDelay, settings.mouseThreshold, settings.useMirrors, settings.scopeTypes};
+}
+
+// The dialog's OK: the own options written through a fresh store.
+void WriteSettings(const std::string& path, int32_t useMirrors, uint32_t scopeTypes) {
+    RegistryFile registry(path);
+    SaverSettings settings;
+    settings.useMirrors = useMirrors;
+    settings.scopeTypes = scopeTypes;
+    settings.WriteOwnSettings(registry);
+}
+
+class TempFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = ::testing::TempDir() + "vitrelle-registry-XXXXXX";
+        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
+        folder_ = pattern;
+        path_ = folder_ + "/registry.reg";
+    }
+    void TearDown() override {
+        std::error_code error;
+        // Folders a test made read-only must be writable again to be removed.
+        for (auto it = std::filesystem::recursive_directory_iterator(folder_, error);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
+            if (it->is_directory(error) && !it->is_symlink(error)) chmod(it->path().c_str(), 0700);
+        }
+        chmod(folder_.c_str(), 0700);
+        std::filesystem::remove_all(folder_, error);
+    }
+
+    std::string folder_;
+    std::string path_;
+};
+
+// ---------------------------------------------------------------------------
+// Reading: a table over file contents.
+
+struct ReadCase {
+    const char* label;
+    std::optional<std::string> contents;  // none: no file at all
+    Values expected;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
+
+class RegistryFileReads : public TempFolder, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(RegistryFileReads, GiveTheSettings) {
+    const ReadCase& c = GetParam();
+    if (c.contents) WriteBytes(path_, *c.contents);
+    const Values got = ReadSettings(path_);
+    EXPECT_EQ(got.passwordDelay, c.expected.passwordDelay);
+    EXPECT_EQ(got.mouseThreshold, c.expected.mouseThreshold);
+    EXPECT_EQ(got.useMirrors, c.expected.useMirrors);
+    EXPECT_EQ(got.scopeTypes, c.expected.scopeTypes);
+    if (c.contents) {
+        EXPECT_EQ(ReadBytes(path_), *c.contents) << "reading changed the file";
+    }
+}
+
+const Values kDefaults = {15, 50, 1, 7};
+
+const std::vector<ReadCase>& ReadCases() {
+    static const std::vector<ReadCase> cases = {
+        {"missing_file", std::nullopt, kDefaults},
+        {"empty_file", std::string(), kDefaults},
+        {"header_only", kHeader, kDefaults},
+        {"all_four", kHeader + "\n" + kSystem + "\"Password Delay\"=dword:0000003c\n\"Mouse Threshold\"=dword:00000064\n\n" +
+                         kOwn + "\"UseMirrors\"=dword:00000000\n\"ScopeTypes\"=dword:00000003\n",
+         {60, 100, 0, 3}},
+        {"only_password_delay", kHeader + "\n" + kSystem + "\"Password Delay\"=dword:00000078\n", {120, 50, 1, 7}},
+        {"eight_byte_qword_ignored",
+         kHeader + "\n" + kSystem + "\"Password Delay\"=hex(b):05,00,00,00,00,00,00,00\n" +
+             "\"Mouse Threshold\"=dword:00000014\n",
+         {15, 20, 1, 7}},
+        {"eight_byte_binary_ignored", kHeader + "\n" + kOwn + "\"ScopeTypes\"=hex:01,00,00,00,00,00,00,00\n", kDefaults},
+        {"two_byte_value_ignored", kHeader + "\n" + kSystem + "\"Mouse Threshold\"=hex:05,00\n", kDefaults},
+        {"use_mirrors_missing", kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000002\n", {15, 50, 1, 2}},
+        {"mask_zero_kept", kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000000\n\"ScopeTypes\"=dword:00000000\n",
+         {15, 50, 0, 0}},
+        {"mask_used_whole", kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:ffff00f1\n", {15, 50, 1, 0xffff00f1u}},
+        {"negative_mouse_threshold", kHeader + "\n" + kSystem + "\"Mouse Threshold\"=dword:ffffffd8\n", {15, -40, 1, 7}},
+        {"four_byte_binary_taken", kHeader + "\n" + kSystem + "\"Mouse Threshold\"=hex:2a,00,00,00\n", {15, 42, 1, 7}},
+        {"binary_with_continuation",
+         kHeader + "\n" + kSystem + "\"Password Delay\"=hex:2a,\\\n  01,\\\n  00,00\n\"Mouse Threshold\"=dword:00000007\n",
+         {0x012a, 7, 1, 7}},
+        {"three_character_string_is_four_bytes", kHeader + "\n" + kOwn + "\"ScopeTypes\"=\"abc\"\n",
+         {15, 50, 1, 0x00636261u}},
+        {"longer_string_ignored", kHeader + "\n" + kOwn + "\"ScopeTypes\"=\"abcd\"\n", kDefaults},
+        {"short_dword_digits", kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:1f\n", {15, 50, 1, 31}},
+        {"garbage_lines",
+         kHeader + "\n" + "this is not a registry line\n" + kSystem + "\"Password Delay\"=dword:zz\n" +
+             "\"Mouse Threshold\"=dword:000000090\n" + "Password Delay=dword:00000001\n" + "\"Password Delay\"\n" +
+             "\"Mouse Threshold\"=qword:00000001\n" + "\"Unterminated=dword:00000001\n" + "=dword:00000001\n" +
+             std::string("\0\x01\xff binary\n", 11) + "\"Password Delay\"=dword:00000021\n" + kOwn +
+             "\"UseMirrors\"=hex:zz,00,00,00\n" + "\"ScopeTypes\"=hex:01,00,00,00,\n" + "\"ScopeTypes\"=hex:01,\\\n",
+         {33, 50, 1, 7}},
+        {"crlf_line_ends",
+         ToCrlf(kHeader + "\n" + kSystem + "\"Password Delay\"=dword:00000005\n\"Mouse Threshold\"=hex:09,\\\n  00,00,00\n\n" +
+                kOwn + "\"UseMirrors\"=dword:00000000\n\"ScopeTypes\"=dword:00000001\n"),
+         {5, 9, 0, 1}},
+        {"bom_and_regedit4", "\xEF\xBB\xBF" "REGEDIT4\r\n\r\n" + ToCrlf(kOwn) + "\"ScopeTypes\"=dword:00000004\r\n",
+         {15, 50, 1, 4}},
+        {"no_final_line_end", kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000006", {15, 50, 1, 6}},
+        {"names_compare_without_case",
+         kHeader + "\n[hkey_current_user\\SOFTWARE\\ostrel\\GleamWork]\n\"usemirrors\"=dword:00000000\n" +
+             "\"SCOPETYPES\"=dword:00000002\n",
+         {15, 50, 0, 2}},
+        {"last_definition_counts",
+         kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n\"UseMirrors\"=dword:00000000\n\n" + kOwn +
+             "\"ScopeTypes\"=dword:00000002\n\"UseMirrors\"=-\n",
+         {15, 50, 1, 2}},
+        {"other_hives_and_deleted_sections_ignored",
+         kHeader + "\n[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Gleamwork]\n\"ScopeTypes\"=dword:00000001\n" +
+             "[-HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork]\n\"UseMirrors\"=dword:00000000\n",
+         kDefaults},
+        {"values_outside_any_section_ignored", kHeader + "\"ScopeTypes\"=dword:00000001\n", kDefaults},
+        {"comments_and_blanks", kHeader + "; a comment\n\n   \n" + kOwn + "; \"ScopeTypes\"=dword:00000001\n" +
+                                    "  \"ScopeTypes\" = dword:00000003  \n",
+         {15, 50, 1, 3}},
+        {"bad_header_means_no_keys", "Windows Registry Editor Version 4.00\n\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n",
+         kDefaults},
+        {"utf16_file_is_unusable", std::string("\xff\xfeW\0i\0n\0\n\0", 10) + kOwn, kDefaults},
+        {"header_not_first", "\n" + kHeader + kOwn + "\"ScopeTypes\"=dword:00000001\n", kDefaults},
+    };
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Contents, RegistryFileReads, ::testing::ValuesIn(ReadCases()),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.label); });
+
+// ---------------------------------------------------------------------------
+// Paths that are not regular files, and files too big: never read, never
+// blocking, never rewritten.
+
+using RegistryFileRefuses = TempFolder;
+
+TEST_F(RegistryFileRefuses, AFifoWithoutHanging) {
+    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    alarm(20);  // a blocking open or read would end the test program here
+    const Values got = ReadSettings(path_);
+    WriteSettings(path_, 0, 1);
+    alarm(0);
+    EXPECT_EQ(got.passwordDelay, 15u);
+    EXPECT_EQ(got.mouseThreshold, 50);
+    EXPECT_EQ(got.useMirrors, 1);
+    EXPECT_EQ(got.scopeTypes, 7u);
+    struct stat info;
+    ASSERT_EQ(lstat(path_.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"});
+}
+
+TEST_F(RegistryFileRefuses, ADirectoryADeviceAndALoop) {
+    struct Case {
+        const char* label;
+        bool (*make)(const std::string& path);
+    };
+    const Case cases[] = {
+        {"directory", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }},
+        {"link to /dev/zero", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
+        {"symlink loop", [](const std::string& p) { return symlink(p.c_str(), p.c_str()) == 0; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove_all(path_);
+        ASSERT_TRUE(c.make(path_));
+        RegistryFile registry(path_);
+        RegistryKey key = 0;
+        EXPECT_FALSE(registry.OpenKey(shell::kOwnKey, &key));
+        EXPECT_FALSE(registry.CreateKey(shell::kOwnKey, &key));
+        const Values got = ReadSettings(path_);
+        EXPECT_EQ(got.scopeTypes, 7u);
+        WriteSettings(path_, 0, 1);
+        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"});
+    }
+    struct stat info;
+    ASSERT_EQ(lstat(path_.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+}
+
+TEST_F(RegistryFileRefuses, AFileOverTheCap) {
+    std::string big = kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n";
+    big += std::string(RegistryFile::kMaxFileBytes + 1 - big.size(), ';');
+    WriteBytes(path_, big);
+    EXPECT_EQ(ReadSettings(path_).scopeTypes, 7u);
+    WriteSettings(path_, 0, 2);
+    EXPECT_EQ(ReadBytes(path_), big);
+
+    // Exactly at the cap it is read.
+    big.pop_back();
+    WriteBytes(path_, big);
+    EXPECT_EQ(ReadSettings(path_).scopeTypes, 1u);
+}
+
+TEST_F(RegistryFileRefuses, AMalformedFileStaysByteIdentical) {
+    const std::string malformed = "Windows Registry Editor Version 5.0\r\n\r\n" + ToCrlf(kOwn) +
+                                  "\"ScopeTypes\"=dword:00000001\r\nstray text\r\n";
+    WriteBytes(path_, malformed);
+    RegistryFile registry(path_);
+    RegistryKey key = 0;
+    EXPECT_FALSE(registry.OpenKey(shell::kOwnKey, &key));
+    EXPECT_FALSE(registry.CreateKey(shell::kOwnKey, &key));
+    WriteSettings(path_, 0, 2);
+    EXPECT_EQ(ReadBytes(path_), malformed);
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"});
+}
+
+TEST_F(RegistryFileRefuses, AnUnreadableFileWhenNotRoot) {
+    if (geteuid() == 0) GTEST_SKIP() << "root reads any file; the FIFO, device and malformed cases cover refusal";
+    const std::string contents = kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n";
+    WriteBytes(path_, contents);
+    ASSERT_EQ(chmod(path_.c_str(), 0), 0);
+    EXPECT_EQ(ReadSettings(path_).scopeTypes, 7u);
+    WriteSettings(path_, 0, 2);
+    ASSERT_EQ(chmod(path_.c_str(), 0600), 0);
+    EXPECT_EQ(ReadBytes(path_), contents);
+}
+
+// ---------------------------------------------------------------------------
+// Writing.
+
+using RegistryFileWrites = TempFolder;
+
+// A file the user has edited by hand: comments, other keys, odd lines,
+// strings and binary values, a value of ours in another spelling, no
+// ScopeTypes yet, and a blank line after our section.
+const std::string kRichFile =
+    "Windows Registry Editor Version 5.00\n"
+    "; settings for the screen saver, edited by hand\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers]\n"
+    "\"Password Delay\"=dword:0000003C\n"
+    "\"Mouse Threshold\"=dword:ffffffd8\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork]\n"
+    "\"Title\"=\"A \\\"kaleidoscope\\\" in C:\\\\Photos\"\n"
+    "\"usemirrors\"=hex:01,00,00,00\n"
+    "this line is not understood\n"
+    "\"Blob\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,\\\n"
+    "  16,17,18,19\n"
+    "; trailing comment\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork\\Photos]\n"
+    "\"Folder\"=hex(2):43,00,3a,00,00,00\n"
+    "\"Big\"=hex(b):01,02,03,04,05,06,07,08\n"
+    "\n"
+    "[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Gleamwork]\n"
+    "\"ScopeTypes\"=dword:00000001\n"
+    "@=\"default\"\n";
+
+// The same with UseMirrors rewritten in place (in the file's spelling) and
+// ScopeTypes added after the last non-blank, non-comment line of the section.
+const std::string kRichFileWritten =
+    "Windows Registry Editor Version 5.00\n"
+    "; settings for the screen saver, edited by hand\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers]\n"
+    "\"Password Delay\"=dword:0000003C\n"
+    "\"Mouse Threshold\"=dword:ffffffd8\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork]\n"
+    "\"Title\"=\"A \\\"kaleidoscope\\\" in C:\\\\Photos\"\n"
+    "\"usemirrors\"=dword:00000000\n"
+    "this line is not understood\n"
+    "\"Blob\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,\\\n"
+    "  16,17,18,19\n"
+    "\"ScopeTypes\"=dword:0000000d\n"
+    "; trailing comment\n"
+    "\n"
+    "[HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork\\Photos]\n"
+    "\"Folder\"=hex(2):43,00,3a,00,00,00\n"
+    "\"Big\"=hex(b):01,02,03,04,05,06,07,08\n"
+    "\n"
+    "[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Gleamwork]\n"
+    "\"ScopeTypes\"=dword:00000001\n"
+    "@=\"default\"\n";
+
+TEST_F(RegistryFileWrites, KeepEveryOtherByte) {
+    WriteBytes(path_, kRichFile);
+    ASSERT_EQ(chmod(path_.c_str(), 0644), 0);
+    WriteSettings(path_, 0, 13);
+    EXPECT_EQ(ReadBytes(path_), kRichFileWritten);
+    const Values got = ReadSettings(path_);
+    EXPECT_EQ(got.passwordDelay, 60u);
+    EXPECT_EQ(got.mouseThreshold, -40);
+    EXPECT_EQ(got.useMirrors, 0);
+    EXPECT_EQ(got.scopeTypes, 13u);
+    struct stat info;
+    ASSERT_EQ(stat(path_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u) << "the old file's mode is kept";
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"});
+
+    // The other values of the key are still there as they were.
+    RegistryFile registry(path_);
+    RegistryKey key = 0;
+    ASSERT_TRUE(registry.OpenKey(shell::kOwnKey, &key));
+    uint8_t blob[32] = {};
+    uint32_t size = sizeof(blob);
+    ASSERT_TRUE(registry.QueryValue(key, "blob", blob, &size));
+    EXPECT_EQ(size, 26u);
+    EXPECT_EQ(blob[25], 0x19);
+    char title[64] = {};
+    size = sizeof(title);
+    ASSERT_TRUE(registry.QueryValue(key, "Title", reinterpret_cast<uint8_t*>(title), &size));
+    EXPECT_EQ(size, std::strlen("A \"kaleidoscope\" in C:\\Photos") + 1);
+    EXPECT_STREQ(title, "A \"kaleidoscope\" in C:\\Photos");
+    registry.CloseKey(key);
+}
+
+TEST_F(RegistryFileWrites, KeepCrlfLineEnds) {
+    WriteBytes(path_, ToCrlf(kRichFile));
+    WriteSettings(path_, 0, 13);
+    EXPECT_EQ(ReadBytes(path_), ToCrlf(kRichFileWritten));
+}
+
+TEST_F(RegistryFileWrites, KeepTheBomAndLfWhenTheHeaderHasLf) {
+    // Mixed line ends: the header's decides for new lines, old lines keep theirs.
+    const std::string before = "\xEF\xBB\xBFREGEDIT4\n\r\n" + kSystem + "\"Password Delay\"=dword:00000001\r\n";
+    WriteBytes(path_, before);
+    WriteSettings(path_, 1, 7);
+    EXPECT_EQ(ReadBytes(path_), before + "\n" + kOwn + "\"UseMirrors\"=dword:00000001\n\"ScopeTypes\"=dword:00000007\n");
+}
+
+TEST_F(RegistryFileWrites, AppendToAFileWithoutFinalLineEnd) {
+    const std::string before = kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001";
+    WriteBytes(path_, before);
+    WriteSettings(path_, 0, 1);
+    EXPECT_EQ(ReadBytes(path_), kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n\"UseMirrors\"=dword:00000000\n");
+}
+
+TEST_F(RegistryFileWrites, RewriteTheLastOfDuplicatesAndADeletion) {
+    const std::string before = kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000001\n\"ScopeTypes\"=dword:00000001\n\n" +
+                               kOwn + "\"ScopeTypes\"=dword:00000002\n\"UseMirrors\"=-\n";
+    WriteBytes(path_, before);
+    WriteSettings(path_, 0, 5);
+    EXPECT_EQ(ReadBytes(path_), kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000001\n\"ScopeTypes\"=dword:00000001\n\n" +
+                                    kOwn + "\"ScopeTypes\"=dword:00000005\n\"UseMirrors\"=dword:00000000\n");
+    const Values got = ReadSettings(path_);
+    EXPECT_EQ(got.useMirrors, 0);
+    EXPECT_EQ(got.scopeTypes, 5u);
+}
+
+TEST_F(RegistryFileWrites, ReplaceAMultiLineValueByOneLine) {
+    const std::string before = kHeader + "\n" + kOwn + "\"ScopeTypes\"=hex(b):01,00,00,00,\\\r\n  00,00,00,00\n\"X\"=\"y\"\n";
+    WriteBytes(path_, before);
+    WriteSettings(path_, 1, 3);
+    EXPECT_EQ(ReadBytes(path_), kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000003\n\"X\"=\"y\"\n" +
+                                    "\"UseMirrors\"=dword:00000001\n");
+}
+
+TEST_F(RegistryFileWrites, IntoAMissingFileAndFolders) {
+    const std::string folder = folder_ + "/config/vitrelle";
+    const std::string path = folder + "/registry.reg";
+    WriteSettings(path, 0, 4);
+    EXPECT_EQ(ReadBytes(path), kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000000\n\"ScopeTypes\"=dword:00000004\n");
+    struct stat info;
+    ASSERT_EQ(stat(folder.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat((folder_ + "/config").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(Entries(folder), std::vector<std::string>{"registry.reg"});
+    const Values got = ReadSettings(path);
+    EXPECT_EQ(got.useMirrors, 0);
+    EXPECT_EQ(got.scopeTypes, 4u);
+    EXPECT_EQ(got.passwordDelay, 15u);
+}
+
+TEST_F(RegistryFileWrites, IntoAnEmptyFile) {
+    WriteBytes(path_, "");
+    WriteSettings(path_, 1, 7);
+    EXPECT_EQ(ReadBytes(path_), kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000001\n\"ScopeTypes\"=dword:00000007\n");
+}
+
+TEST_F(RegistryFileWrites, NothingWhenNothingChanges) {
+    WriteSettings(path_, 1, 7);
+    struct stat before;
+    ASSERT_EQ(stat(path_.c_str(), &before), 0);
+    WriteSettings(path_, 1, 7);
+    struct stat after;
+    ASSERT_EQ(stat(path_.c_str(), &after), 0);
+    EXPECT_EQ(before.st_ino, after.st_ino) << "the file was replaced although nothing changed";
+}
+
+TEST_F(RegistryFileWrites, CreateKeyAloneMakesTheSection) {
+    WriteBytes(path_, kHeader);
+    {
+        RegistryFile registry(path_);
+        RegistryKey key = 0;
+        ASSERT_TRUE(registry.CreateKey("Software\\Ostrel\\Gleamwork\\Empty", &key));
+        registry.CloseKey(key);
+        // The parents exist through it.
+        ASSERT_TRUE(registry.OpenKey("software\\ostrel", &key));
+        registry.CloseKey(key);
+        EXPECT_FALSE(registry.OpenKey("Software\\Ostrel\\Gleam", &key));
+    }
+    EXPECT_EQ(ReadBytes(path_), kHeader + "\n[HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork\\Empty]\n");
+}
+
+TEST_F(RegistryFileWrites, TwoOpenKeysBothStored) {
+    RegistryFile registry(path_);
+    RegistryKey own = 0;
+    RegistryKey system = 0;
+    ASSERT_TRUE(registry.CreateKey(shell::kOwnKey, &own));
+    ASSERT_TRUE(registry.CreateKey(shell::kSystemKey, &system));
+    EXPECT_NE(own, system);
+    EXPECT_TRUE(registry.SetDword(own, "ScopeTypes", 2));
+    EXPECT_TRUE(registry.SetDword(system, "Password Delay", 9));
+    EXPECT_TRUE(registry.SetDword(own, "SCOPETYPES", 3));  // the same value: the first spelling stays
+    registry.CloseKey(own);
+    registry.CloseKey(system);
+    EXPECT_EQ(ReadBytes(path_), kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000003\n\n" + kSystem +
+                                    "\"Password Delay\"=dword:00000009\n");
+}
+
+// The failure cases must fail for root too, which permission bits do not
+// stop: RLIMIT_FSIZE makes every write past the limit fail with EFBIG, the
+// same as a full disk, whoever runs the test.
+TEST_F(RegistryFileWrites, AFullDiskLosesNothing) {
+    WriteBytes(path_, kRichFile);
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64;  // a few lines of the new file, not all of it
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    WriteSettings(path_, 0, 13);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(ReadBytes(path_), kRichFile);
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"}) << "a temporary file was left behind";
+}
+
+// The folder's place is taken by a regular file: no folder can be made, for
+// root neither; nothing is created and the file stays.
+TEST_F(RegistryFileWrites, AFolderThatCannotBeMade) {
+    const std::string blocker = folder_ + "/vitrelle";
+    WriteBytes(blocker, "not a folder\n");
+    WriteSettings(blocker + "/registry.reg", 0, 3);
+    EXPECT_EQ(ReadBytes(blocker), "not a folder\n");
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"vitrelle"});
+    EXPECT_EQ(ReadSettings(blocker + "/registry.reg").scopeTypes, 7u);
+}
+
+// A read-only folder: the permission bits stop everyone but root.
+TEST_F(RegistryFileWrites, AReadOnlyFolderWhenNotRoot) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; AFullDiskLosesNothing covers it";
+    WriteBytes(path_, kRichFile);
+    ASSERT_EQ(chmod(folder_.c_str(), 0500), 0);
+    WriteSettings(path_, 0, 13);
+    ASSERT_EQ(chmod(folder_.c_str(), 0700), 0);
+    EXPECT_EQ(ReadBytes(path_), kRichFile);
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"});
+}
+
+TEST_F(RegistryFileWrites, ThroughASymlinkToItsTarget) {
+    const std::string elsewhere = folder_ + "/dotfiles";
+    ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
+    const std::string target = elsewhere + "/registry.reg";
+    WriteBytes(target, kHeader);
+    ASSERT_EQ(symlink("dotfiles/registry.reg", path_.c_str()), 0);
+    WriteSettings(path_, 0, 1);
+    struct stat info;
+    ASSERT_EQ(lstat(path_.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
+    EXPECT_EQ(ReadBytes(target), kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000000\n\"ScopeTypes\"=dword:00000001\n");
+    EXPECT_EQ(Entries(elsewhere), std::vector<std::string>{"registry.reg"});
+    EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"dotfiles", "registry.reg"}));
+    EXPECT_EQ(ReadSettings(path_).scopeTypes, 1u);
+}
+
+TEST_F(RegistryFileWrites, NotThroughADanglingSymlink) {
+    ASSERT_EQ(symlink("nowhere/registry.reg", path_.c_str()), 0);
+    WriteSettings(path_, 0, 1);
+    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"});
+    EXPECT_FALSE(std::filesystem::exists(folder_ + "/nowhere"));
+}
+
+// ---------------------------------------------------------------------------
+// The interface itself.
+
+using RegistryFileInterface = TempFolder;
+
+TEST_F(RegistryFileInterface, QueryValueSizes) {
+    WriteBytes(path_, kHeader + kOwn + "\"Four\"=dword:04030201\n\"Eight\"=hex(b):01,02,03,04,05,06,07,08\n" +
+                          "\"Empty\"=hex:\n\"Text\"=\"hi\"\n@=dword:00000009\n");
+    RegistryFile registry(path_);
+    RegistryKey key = 0;
+    ASSERT_TRUE(registry.OpenKey("SOFTWARE\\Ostrel\\Gleamwork", &key));
+    uint8_t data[8] = {};
+    uint32_t size = 4;
+    ASSERT_TRUE(registry.QueryValue(key, "four", data, &size));
+    EXPECT_EQ(size, 4u);
+    EXPECT_EQ(data[0], 1);
+    EXPECT_EQ(data[3], 4);
+
+    size = 4;
+    EXPECT_FALSE(registry.QueryValue(key, "Eight", data, &size));
+    EXPECT_EQ(size, 8u) << "the length is told even when it does not fit";
+    size = 8;
+    EXPECT_TRUE(registry.QueryValue(key, "Eight", data, &size));
+    EXPECT_EQ(data[7], 8);
+
+    size = 0;
+    EXPECT_TRUE(registry.QueryValue(key, "Text", nullptr, &size));
+    EXPECT_EQ(size, 3u);
+    size = 4;
+    EXPECT_TRUE(registry.QueryValue(key, "Empty", data, &size));
+    EXPECT_EQ(size, 0u);
+    size = 4;
+    EXPECT_TRUE(registry.QueryValue(key, nullptr, data, &size));
+    EXPECT_EQ(data[0], 9);
+
+    size = 4;
+    EXPECT_FALSE(registry.QueryValue(key, "Missing", data, &size));
+    EXPECT_FALSE(registry.QueryValue(key + 100, "Four", data, &size));
+
+    // A value set is seen at once through the key.
+    EXPECT_TRUE(registry.SetDword(key, "FOUR", 0x0a0b0c0d));
+    size = 4;
+    ASSERT_TRUE(registry.QueryValue(key, "Four", data, &size));
+    EXPECT_EQ(data[0], 0x0d);
+    EXPECT_FALSE(registry.SetDword(key, "bad\nname", 1));
+    registry.CloseKey(key);
+    EXPECT_FALSE(registry.QueryValue(key, "Four", data, &size)) << "a closed key is gone";
+    EXPECT_FALSE(registry.SetDword(key, "Four", 1));
+}
+
+TEST_F(RegistryFileInterface, KeyPaths) {
+    WriteBytes(path_, kHeader + kOwn);
+    RegistryFile registry(path_);
+    RegistryKey key = 0;
+    EXPECT_FALSE(registry.OpenKey("", &key));
+    EXPECT_FALSE(registry.OpenKey(nullptr, &key));
+    EXPECT_FALSE(registry.OpenKey("Software\\\\Ostrel", &key));
+    EXPECT_FALSE(registry.OpenKey("Software\\Ostrel\\", &key));
+    EXPECT_FALSE(registry.CreateKey("Software\\New\nLine", &key));
+    EXPECT_FALSE(registry.OpenKey("Software\\Ostrel\\Gleamwork\\Missing", &key));
+    EXPECT_TRUE(registry.OpenKey("Software", &key));
+    registry.CloseKey(key);
+    EXPECT_EQ(ReadBytes(path_), kHeader + kOwn);
+
+    RegistryFile nowhere("");
+    EXPECT_FALSE(nowhere.OpenKey(shell::kOwnKey, &key));
+    EXPECT_FALSE(nowhere.CreateKey(shell::kOwnKey, &key));
+}
+
+// ---------------------------------------------------------------------------
+// Where the file is.
+
+class ScopedEnv {
+public:
+    explicit ScopedEnv(const char* name) : name_(name) {
+        const char* value = std::getenv(name);
+        if (value != nullptr) old_ = value;
+    }
+    ~ScopedEnv() {
+        if (old_) {
+            setenv(name_, old_->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    void Set(const char* value) { value ? setenv(name_, value, 1) : unsetenv(name_); }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST(RegistryFilePath, FollowsXdgThenHome) {
+    ScopedEnv xdg("XDG_CONFIG_HOME");
+    ScopedEnv home("HOME");
+    home.Set("/home/someone");
+    xdg.Set("/tmp/config");
+    EXPECT_EQ(platform::DefaultRegistryPath(), "/tmp/config/vitrelle/registry.reg");
+    xdg.Set("/tmp/config/");
+    EXPECT_EQ(platform::DefaultRegistryPath(), "/tmp/config/vitrelle/registry.reg");
+    xdg.Set("relative/config");  // not absolute: ignored, as the XDG rules say
+    EXPECT_EQ(platform::DefaultRegistryPath(), "/home/someone/.config/vitrelle/registry.reg");
+    xdg.Set("");
+    EXPECT_EQ(platform::DefaultRegistryPath(), "/home/someone/.config/vitrelle/registry.reg");
+    xdg.Set(nullptr);
+    EXPECT_EQ(platform::DefaultRegistryPath(), "/home/someone/.config/vitrelle/registry.reg");
+    home.Set(nullptr);
+    // From the password database; no store at all when it has no home either.
+    const passwd* user = getpwuid(getuid());
+    const std::string expected = user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/'
+                                     ? std::string(user->pw_dir) + "/.config/vitrelle/registry.reg"
+                                     : std::string();
+    EXPECT_EQ(platform::DefaultRegistryPath(), expected);
+    home.Set("");
+    EXPECT_EQ(platform::DefaultRegistryPath(), expected);
+    home.Set("relative/home");  // a relative home would put the file wherever the program was started
+    EXPECT_EQ(platform::DefaultRegistryPath(), expected);
+}
+
+}  // namespace
+}  // namespace vitrelle

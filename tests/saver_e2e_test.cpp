@@ -1,0 +1,296 @@
+// The real vitrelle program on an X server of its own: the saver, the
+// preview, the dialog, and how the process ends.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include "tests/x_session.h"
+
+namespace vitrelle::test {
+namespace {
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+
+class SaverE2eTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.ok()) << "could not start Xvfb";
+        ASSERT_FALSE(config_.path().empty());
+    }
+    std::unique_ptr<Child> Start(const std::vector<std::string>& args) {
+        return std::make_unique<Child>(VITRELLE_SAVER_PATH, args, server_.name(), config_.path());
+    }
+    std::string RegistryPath() const { return config_.path() + "/vitrelle/registry.reg"; }
+    Display* display() const { return server_.display(); }
+
+    XServer server_{kScreenWidth, kScreenHeight};
+    TempDir config_;
+};
+
+// Exited normally with status 0.
+::testing::AssertionResult EndsWithZero(Child& child, double seconds) {
+    int status = 0;
+    if (!child.Wait(seconds, &status)) return ::testing::AssertionFailure() << "still running after " << seconds << " s";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return ::testing::AssertionFailure() << "wait status " << status << "; stderr: " << child.StandardError();
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SaverE2eTest, SaverCoversTheScreenWithAMirroredPictureAndAKeyEndsIt) {
+    MovePointer(display(), 100, 100);
+    auto saver = Start({"/s"});
+    const Window window = WaitForWindow(display(), "SaverWindow", 20);
+    ASSERT_NE(window, 0u) << saver->StandardError();
+    int width = 0, height = 0;
+    ASSERT_TRUE(WindowSize(display(), window, &width, &height));
+    EXPECT_EQ(width, kScreenWidth);
+    EXPECT_EQ(height, kScreenHeight);
+
+    Pause(2.0);
+    std::string detail;
+    EXPECT_TRUE(ShowsMirroredPicture(display(), window, kScreenWidth, &detail)) << detail;
+    ASSERT_TRUE(saver->Running());
+
+    PressKey(display(), "space");
+    EXPECT_TRUE(EndsWithZero(*saver, 5));
+}
+
+TEST_F(SaverE2eTest, MouseMovesUpToTheThresholdOnEachAxisDoNotEndTheSaver) {
+    MovePointer(display(), 200, 200);
+    auto saver = Start({"/s"});
+    ASSERT_NE(WaitForWindow(display(), "SaverWindow", 20), 0u) << saver->StandardError();
+    Pause(0.5);
+    // Default threshold 50: exactly 50 on either axis, and both at once, stay.
+    for (auto [x, y] : {std::pair{250, 200}, {200, 250}, {250, 250}, {150, 150}, {200, 200}}) {
+        MovePointer(display(), x, y);
+        Pause(0.3);
+        ASSERT_TRUE(saver->Running()) << "ended at " << x << "," << y;
+    }
+    MovePointer(display(), 200, 251);
+    EXPECT_TRUE(EndsWithZero(*saver, 5));
+}
+
+TEST_F(SaverE2eTest, StoredThresholdIsUsed) {
+    WriteFile(RegistryPath(),
+              "Windows Registry Editor Version 5.00\r\n\r\n"
+              "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers]\r\n"
+              "\"Mouse Threshold\"=dword:00000005\r\n");
+    MovePointer(display(), 300, 300);
+    auto saver = Start({"/s"});
+    ASSERT_NE(WaitForWindow(display(), "SaverWindow", 20), 0u) << saver->StandardError();
+    Pause(0.5);
+    MovePointer(display(), 305, 300);
+    Pause(0.3);
+    ASSERT_TRUE(saver->Running());
+    MovePointer(display(), 306, 300);
+    EXPECT_TRUE(EndsWithZero(*saver, 5));
+}
+
+TEST_F(SaverE2eTest, FocusTakenByAnotherWindowEndsTheSaver) {
+    auto saver = Start({"/s"});
+    ASSERT_NE(WaitForWindow(display(), "SaverWindow", 20), 0u) << saver->StandardError();
+    Pause(1.0);
+    // Its own grab moved the focus already; that did not count.
+    ASSERT_TRUE(saver->Running());
+    const Window other = XCreateSimpleWindow(display(), DefaultRootWindow(display()), 0, 0, 10, 10, 0, 0, 0);
+    XMapWindow(display(), other);
+    XSync(display(), False);
+    Pause(0.2);
+    XSetInputFocus(display(), other, RevertToParent, CurrentTime);
+    XSync(display(), False);
+    EXPECT_TRUE(EndsWithZero(*saver, 5));
+}
+
+TEST_F(SaverE2eTest, EndSignalsEndTheSaverWithTheSignal) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        auto saver = Start({"/s"});
+        ASSERT_NE(WaitForWindow(display(), "SaverWindow", 20), 0u) << saver->StandardError();
+        Pause(0.3);
+        saver->Signal(signal);
+        int status = 0;
+        ASSERT_TRUE(saver->Wait(5, &status)) << "signal " << signal;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "signal " << signal << ", status " << status;
+        // The grab went with the window: a new saver can take it again.
+        Pause(0.2);
+    }
+}
+
+TEST_F(SaverE2eTest, LosingTheXServerEndsTheSaver) {
+    auto saver = Start({"/s"});
+    ASSERT_NE(WaitForWindow(display(), "SaverWindow", 20), 0u) << saver->StandardError();
+    Pause(0.3);
+    server_.Kill();
+    EXPECT_TRUE(saver->Wait(5, nullptr)) << "still running without its X server";
+}
+
+class PreviewHost {
+public:
+    PreviewHost(Display* display, int width, int height) : display_(display) {
+        window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, unsigned(width), unsigned(height), 0,
+                                      0, 0);
+        XSelectInput(display, window_, SubstructureNotifyMask);
+        XMapWindow(display, window_);
+        XSync(display, False);
+    }
+    ~PreviewHost() {
+        if (window_ != 0) XDestroyWindow(display_, window_);
+        XSync(display_, False);
+    }
+    Window window() const { return window_; }
+    Window WaitForChild(double seconds) {
+        for (double t = 0; t < seconds; t += 0.05) {
+            std::vector<Window> children = Children(display_, window_);
+            if (!children.empty()) return children.front();
+            Pause(0.05);
+        }
+        return 0;
+    }
+    void Destroy() {
+        XDestroyWindow(display_, window_);
+        XSync(display_, False);
+        window_ = 0;
+    }
+
+private:
+    Display* display_;
+    Window window_ = 0;
+};
+
+TEST_F(SaverE2eTest, PreviewFillsItsHostFollowsItsSizeIgnoresKeysAndEndsWithIt) {
+    PreviewHost host(display(), 320, 240);
+    auto preview = Start({"/p", std::to_string(host.window())});
+    const Window child = host.WaitForChild(20);
+    ASSERT_NE(child, 0u) << preview->StandardError();
+    int width = 0, height = 0;
+    ASSERT_TRUE(WindowSize(display(), child, &width, &height));
+    EXPECT_EQ(width, 320);
+    EXPECT_EQ(height, 240);
+
+    MovePointer(display(), 100, 100);
+    PressKey(display(), "space");
+    MovePointer(display(), 300, 200);
+    Pause(1.0);
+    ASSERT_TRUE(preview->Running());
+    Screenshot shot = Capture(display(), child);
+    EXPECT_FALSE(shot.Uniform());
+
+    XResizeWindow(display(), host.window(), 400, 300);
+    XSync(display(), False);
+    for (int i = 0; i < 100 && !(width == 400 && height == 300); ++i) {
+        Pause(0.05);
+        WindowSize(display(), child, &width, &height);
+    }
+    EXPECT_EQ(width, 400);
+    EXPECT_EQ(height, 300);
+    Pause(1.0);
+    // The picture follows: mirror-symmetric about the new centre line, which
+    // an old 320-pixel viewport would not be.
+    std::string detail;
+    EXPECT_TRUE(ShowsMirroredPicture(display(), child, 400, &detail)) << detail << preview->StandardError();
+
+    host.Destroy();
+    EXPECT_TRUE(EndsWithZero(*preview, 5));
+}
+
+TEST_F(SaverE2eTest, PreviewOfAWindowThatDoesNotExistEndsAtOnceAndQuietly) {
+    for (const char* id : {"12345", "0", "-7", "99999999999"}) {
+        auto preview = Start({"/p", id});
+        EXPECT_TRUE(EndsWithZero(*preview, 10)) << id;
+        EXPECT_EQ(preview->StandardError(), "") << id;
+    }
+}
+
+constexpr const char* kStoredSettings =
+    "Windows Registry Editor Version 5.00\r\n"
+    "\r\n"
+    "; kept as it is\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Other]\r\n"
+    "\"Name\"=\"value\"\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork]\r\n"
+    "\"UseMirrors\"=dword:00000001\r\n"
+    "\"ScopeTypes\"=dword:0000000f\r\n"
+    "\"Extra\"=hex:01,02,03,04,05\r\n";
+
+// Answers the dialog with keys; the focus starts on OK, the first tab stop.
+void AnswerDialog(Display* display, Window dialog, const std::vector<const char*>& keys) {
+    XSetInputFocus(display, dialog, RevertToParent, CurrentTime);
+    XSync(display, False);
+    Pause(0.2);
+    for (const char* key : keys) {
+        PressKey(display, key);
+        Pause(0.05);
+    }
+}
+
+TEST_F(SaverE2eTest, DialogStoresTheBoxesOnOkAndKeepsTheRestOfTheFile) {
+    struct Case {
+        std::vector<const char*> keys;
+        const char* mirrors;
+        const char* types;
+    };
+    // Mask 15 shows three boxes ticked: OK alone stores 7. Tab, Tab reaches
+    // "Use Mirrors".
+    for (const Case& c : {Case{{"Return"}, "00000001", "00000007"},
+                          Case{{"Tab", "Tab", "space", "Return"}, "00000000", "00000007"}}) {
+        WriteFile(RegistryPath(), kStoredSettings);
+        auto dialog = Start({"/c"});
+        const Window window = WaitForWindow(display(), "Config dialog", 20);
+        ASSERT_NE(window, 0u) << dialog->StandardError();
+        AnswerDialog(display(), window, c.keys);
+        ASSERT_TRUE(EndsWithZero(*dialog, 10));
+        std::string expected = kStoredSettings;
+        expected.replace(expected.find("00000001"), 8, c.mirrors);
+        expected.replace(expected.find("0000000f"), 8, c.types);
+        EXPECT_EQ(ReadFile(RegistryPath()), expected);
+    }
+}
+
+TEST_F(SaverE2eTest, DialogCancelEscapeAndCloseBoxChangeNothing) {
+    for (int way = 0; way < 3; ++way) {
+        WriteFile(RegistryPath(), kStoredSettings);
+        auto dialog = Start({"/c"});
+        const Window window = WaitForWindow(display(), "Config dialog", 20);
+        ASSERT_NE(window, 0u) << dialog->StandardError();
+        // Untick "Use Mirrors" first, then leave without OK.
+        AnswerDialog(display(), window, {"Tab", "Tab", "space"});
+        if (way == 0) {
+            // Shift+Tab back to Cancel, then press it.
+            const KeyCode shift = XKeysymToKeycode(display(), XStringToKeysym("Shift_L"));
+            XTestFakeKeyEvent(display(), shift, True, CurrentTime);
+            PressKey(display(), "Tab");
+            XTestFakeKeyEvent(display(), shift, False, CurrentTime);
+            PressKey(display(), "space");
+        } else if (way == 1) {
+            PressKey(display(), "Escape");
+        } else {
+            // What a window manager sends for the close box.
+            XEvent close{};
+            close.xclient.type = ClientMessage;
+            close.xclient.window = window;
+            close.xclient.message_type = XInternAtom(display(), "WM_PROTOCOLS", False);
+            close.xclient.format = 32;
+            close.xclient.data.l[0] = long(XInternAtom(display(), "WM_DELETE_WINDOW", False));
+            close.xclient.data.l[1] = CurrentTime;
+            XSendEvent(display(), window, False, NoEventMask, &close);
+            XSync(display(), False);
+        }
+        ASSERT_TRUE(EndsWithZero(*dialog, 10)) << "way " << way;
+        EXPECT_EQ(ReadFile(RegistryPath()), kStoredSettings) << "way " << way;
+    }
+}
+
+TEST_F(SaverE2eTest, CommandLinesThatNameNoModeEndAtOnce) {
+    for (const char* arg : {"/x", "//s", "/", "-", "/a"}) {
+        auto child = Start({arg});
+        EXPECT_TRUE(EndsWithZero(*child, 10)) << arg;
+    }
+}
+
+}  // namespace
+}  // namespace vitrelle::test

@@ -1,0 +1,347 @@
+#!/usr/bin/env bash
+# vitrelle.scr under Wine, on the X display in $DISPLAY (a virtual X server
+# that keeps its screen in $VITRELLE_FBDIR/Xvfb_screen0), in a throw-away
+# Wine prefix. Prints one PASS or FAIL line per check; exits 1 if any failed.
+#
+#   saver_tests.sh BUILD_DIR FBDIR PICTURE_CHECK
+set -uo pipefail
+
+build=$1
+fbdir=$2
+picture_check=$3
+screen=$fbdir/Xvfb_screen0
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+WINEPREFIX=$(mktemp -d /tmp/vitrelle-wine.XXXXXX)
+export WINEPREFIX
+wine=wine
+command -v wine >/dev/null 2>&1 || wine=/usr/lib/wine/wine64
+
+failures=0
+Pass() { echo "PASS: $*"; }
+Fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+Check() {  # Check DESCRIPTION COMMAND...: PASS when the command succeeds
+  local what=$1
+  shift
+  if "$@"; then Pass "$what"; else Fail "$what"; fi
+}
+
+Cleanup() {
+  [ -n "${saverPid:-}" ] && kill "$saverPid" 2>/dev/null
+  [ -n "${hostPid:-}" ] && kill "$hostPid" 2>/dev/null
+  timeout 30 wineserver -k >/dev/null 2>&1
+  rm -rf "$WINEPREFIX"
+}
+trap Cleanup EXIT
+
+drive=$WINEPREFIX/drive_c
+testDir=$drive/vitrelle-test  # C:\vitrelle-test: the test library's answer and log
+Wine() { timeout "${WINE_TIMEOUT:-30}" "$wine" "$@"; }
+Tool() { Wine 'C:\vitrelle\wintool.exe' "$@" 2>/dev/null | tr -d '\r'; }
+Reg() { Wine reg "$@" >/dev/null 2>&1; }
+RegQuery() { Wine reg query "$@" 2>/dev/null | tr -d '\r'; }
+ResetRegistry() {
+  Reg delete 'HKCU\Software\Ostrel' /f
+  Reg delete 'HKCU\Software\Microsoft\Windows\CurrentVersion\Screen Savers' /f
+  Reg delete 'HKCU\Software\Wine\AppDefaults\vitrelle.scr' /f
+}
+Dword() { Reg add "$1" /v "$2" /t REG_DWORD /d "$3" /f; }
+
+# Starts the saver in the background: Saver ARGS... (cwd: $saverCwd or C:\vitrelle).
+Saver() {
+  rm -f "$testDir/saver.rc"
+  (
+    cd "${saverCwd:-$drive/vitrelle}" || exit 1
+    WINE_TIMEOUT=120 Wine 'C:\vitrelle\vitrelle.scr' "$@" >/dev/null 2>&1
+    echo $? > "$testDir/saver.rc"
+  ) &
+  saverPid=$!
+}
+# Waits up to SECONDS for the saver to end; true when it ended with 0.
+SaverExits() {
+  local i
+  for ((i = 0; i < $1 * 5; i++)); do
+    if [ -f "$testDir/saver.rc" ]; then
+      wait "$saverPid" 2>/dev/null
+      saverPid=
+      [ "$(cat "$testDir/saver.rc")" = 0 ]
+      return
+    fi
+    sleep 0.2
+  done
+  return 1
+}
+SaverRunning() { [ -n "${saverPid:-}" ] && [ ! -f "$testDir/saver.rc" ]; }
+StopSaver() {
+  if SaverRunning; then
+    kill "$saverPid" 2>/dev/null
+    Wine taskkill /f /im vitrelle.scr >/dev/null 2>&1
+    wait "$saverPid" 2>/dev/null
+  fi
+  saverPid=
+}
+# X window id of the window named exactly NAME, waiting up to SECONDS.
+XWindow() {
+  local i id
+  for ((i = 0; i < $2 * 5; i++)); do
+    id=$(xdotool search --name "^$1\$" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && { echo "$id"; return 0; }
+    sleep 0.2
+  done
+  return 1
+}
+NoXWindow() { [ -z "$(xdotool search --name "^$1\$" 2>/dev/null)" ]; }
+# ShotsCheck X Y W H: screenshots of the rectangle, one a second, until two
+# are mirror-symmetric (at most 12). Every one must be varied. The glow
+# overlay is not exactly mirror-symmetric, so a stretch of glow frames may
+# fail the symmetry measure; the mirrored picture itself always passes it.
+ShotsCheck() {
+  local shots=0 symmetric=0 uniform=0 result status
+  while [ $shots -lt 12 ] && [ $symmetric -lt 2 ]; do
+    cp "$screen" "$testDir/shot.xwd"
+    result=$("$picture_check" "$testDir/shot.xwd" "$@")
+    status=$?
+    shots=$((shots + 1))
+    echo "  screenshot $shots: $result"
+    [ $status -eq 0 ] && symmetric=$((symmetric + 1))
+    [ $status -ne 0 ] && [ $status -ne 1 ] && uniform=$((uniform + 1))
+    sleep 1
+  done
+  Check "every screenshot is varied ($((shots - uniform)) of $shots)" [ $uniform -eq 0 ]
+  Check "the picture is mirror-symmetric ($symmetric of $shots screenshots)" [ $symmetric -ge 2 ]
+}
+Lines() { if [ -f "$1" ]; then wc -l < "$1"; else echo 0; fi; }
+# Waits up to SECONDS for FILE to hold COUNT lines.
+WaitLines() {
+  local i
+  for ((i = 0; i < $3 * 5; i++)); do
+    [ "$(Lines "$1")" -ge "$2" ] && return 0
+    sleep 0.2
+  done
+  return 1
+}
+
+echo "Wine prefix: $WINEPREFIX ($("$wine" --version 2>/dev/null))"
+if ! WINE_TIMEOUT=240 Wine wineboot -i >/dev/null 2>&1; then
+  Fail "wineboot prepares the prefix"
+  exit 1
+fi
+timeout 10 wineserver -p >/dev/null 2>&1  # keep the server between calls
+mkdir -p "$drive/vitrelle" "$drive/planted" "$testDir"
+cp "$build/vitrelle.scr" "$build/tests/wine/wintool.exe" "$drive/vitrelle/"
+# Windows draw their own captions (close box) without a window manager.
+Reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f
+read -r screenW screenH < <(xdotool getdisplaygeometry)
+
+# --- Pixel format and front buffer -------------------------------------------------
+probe=$(Tool pixelformat)
+probeStatus=$?
+echo "$probe" | sed 's/^/  /'
+Check "the saver's pixel format has a depth buffer that works" [ $probeStatus -eq 0 ]
+
+# --- Command line -----------------------------------------------------------------
+for line in /x //s / - "/p 0" "/p 12345" /a; do
+  # shellcheck disable=SC2086  # "/p 0" is two arguments
+  Wine 'C:\vitrelle\vitrelle.scr' $line >/dev/null 2>&1
+  status=$?
+  Check "\"$line\" ends at once with exit code 0 and no window" \
+    eval '[ $status -eq 0 ] && NoXWindow SaverWindow && NoXWindow "Config dialog"'
+done
+
+# --- /s: full screen, picture, close on a key; foreign WM_CLOSE ignored ------------
+ResetRegistry
+xdotool mousemove 300 200
+Saver /s
+if window=$(XWindow SaverWindow 60); then
+  Pass "/s opens SaverWindow"
+  geometry=$(xdotool getwindowgeometry "$window" | tr -d '\n')
+  Check "SaverWindow covers the screen (${screenW}x${screenH} at 0,0): $geometry" \
+    grep -q "Position: 0,0.*Geometry: ${screenW}x${screenH}" <<< "$geometry"
+  sleep 2
+  ShotsCheck 0 0 "$screenW" "$screenH"
+  hwnd=$(Tool find SaverWindow)
+  Tool post "$hwnd" 0x10 0 0 >/dev/null         # WM_CLOSE
+  Tool post "$hwnd" 0x112 0xF060 0 >/dev/null    # WM_SYSCOMMAND SC_CLOSE
+  Tool post "$hwnd" 0x112 0xF140 0 >/dev/null    # WM_SYSCOMMAND SC_SCREENSAVE
+  sleep 1.5
+  Check "WM_CLOSE and SC_CLOSE from another program are ignored before any input" SaverRunning
+  xdotool key space
+  Check "a key closes the saver within the grace period, exit code 0" SaverExits 20
+  Check "SaverWindow is gone" NoXWindow SaverWindow
+else
+  Fail "/s opens SaverWindow"
+fi
+StopSaver
+
+# --- Mouse threshold, and how the registry values are read -------------------------
+# case | registry seeding | threshold expected
+thresholdCases=(
+  "no screen-saver key|true|50"
+  "only Password Delay|Dword 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers' 'Password Delay' 600|50"
+  "an eight-byte Mouse Threshold is ignored|Reg add 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers' /v 'Mouse Threshold' /t REG_BINARY /d 0500000000000000 /f|50"
+  "Mouse Threshold 20|Dword 'HKCU\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers' 'Mouse Threshold' 20|20"
+)
+for entry in "${thresholdCases[@]}"; do
+  IFS='|' read -r name seed threshold <<< "$entry"
+  ResetRegistry
+  eval "$seed"
+  xdotool mousemove 300 200
+  Saver /s
+  if XWindow SaverWindow 60 >/dev/null; then
+    sleep 1
+    xdotool mousemove $((300 + threshold)) $((200 + threshold))
+    sleep 1.5
+    Check "$name: a move of exactly $threshold px on both axes leaves the saver open" SaverRunning
+    xdotool mousemove $((300 + threshold + 1)) $((200 + threshold))
+    Check "$name: one pixel more on one axis closes it, exit code 0" SaverExits 20
+  else
+    Fail "$name: /s opens SaverWindow"
+  fi
+  StopSaver
+done
+
+# --- Password check on the family that asks for it ---------------------------------
+ResetRegistry
+Reg add 'HKCU\Software\Wine\AppDefaults\vitrelle.scr' /v Version /d win98 /f
+Dword 'HKCU\Software\Microsoft\Windows\CurrentVersion\Screen Savers' 'Password Delay' 0
+cp "$build/tests/wine/PASSWORD.CPL" "$drive/windows/system32/PASSWORD.CPL"
+log=$testDir/calls.log
+rm -f "$log"
+echo 0 > "$testDir/answer.txt"
+xdotool mousemove 300 200
+Saver /s
+if XWindow SaverWindow 60 >/dev/null; then
+  sleep 1
+  xdotool mousemove 360 200  # beyond the threshold of 50: asks for the password
+  Check "a move after the grace period asks the system's PASSWORD.CPL, with the saver window as parent" \
+    WaitLines "$log" 1 20
+  Check "  ... the one in the system folder: $(head -n 1 "$log" 2>/dev/null | tr -d '\r')" \
+    grep -qix 'C:\\windows\\system32\\PASSWORD.CPL|OpenGL' <(head -n 1 "$log" | tr -d '\r')
+  sleep 1
+  Check "a failed verification leaves the saver running" SaverRunning
+  xdotool mousemove 410 200  # 50 from where the cursor was after the check, 110 from the start
+  sleep 1.5
+  Check "after it, movement counts from the new cursor position (no new check)" [ "$(Lines "$log")" -eq 1 ]
+  xdotool mousemove 411 200
+  Check "one pixel more asks again" WaitLines "$log" 2 20
+  sleep 1
+  echo 1 > "$testDir/answer.txt"
+  xdotool key space
+  Check "a successful verification closes the saver, exit code 0" SaverExits 20
+  Check "  ... after exactly one more check" [ "$(Lines "$log")" -eq 3 ]
+else
+  Fail "win98: /s opens SaverWindow"
+fi
+StopSaver
+
+# No library in the system folder; copies planted in the program's folder and
+# in the current folder refuse every password and log it if ever loaded.
+rm -f "$drive/windows/system32/PASSWORD.CPL" "$log"
+echo 0 > "$testDir/answer.txt"
+cp "$build/tests/wine/PASSWORD.CPL" "$drive/vitrelle/PASSWORD.CPL"
+cp "$build/tests/wine/PASSWORD.CPL" "$drive/planted/PASSWORD.CPL"
+xdotool mousemove 300 200
+saverCwd=$drive/planted Saver /s
+if XWindow SaverWindow 60 >/dev/null; then
+  sleep 1
+  xdotool key space
+  Check "without a system PASSWORD.CPL a key closes the saver at once, exit code 0" SaverExits 20
+  Check "a PASSWORD.CPL planted in the program's or the current folder is never loaded" [ ! -e "$log" ]
+else
+  Fail "planted library: /s opens SaverWindow"
+fi
+StopSaver
+rm -f "$drive/vitrelle/PASSWORD.CPL" "$drive/planted/PASSWORD.CPL"
+ResetRegistry
+
+# --- /p into a host window -------------------------------------------------------
+rm -f "$testDir/host.txt"
+(WINE_TIMEOUT=120 Wine 'C:\vitrelle\wintool.exe' host 'C:\vitrelle-test\host.txt' 317 233 >/dev/null 2>&1) &
+hostPid=$!
+for ((i = 0; i < 150; i++)); do
+  [ -s "$testDir/host.txt" ] && break
+  sleep 0.2
+done
+host=$(tr -d '\r\n' < "$testDir/host.txt" 2>/dev/null)
+if [ -n "$host" ]; then
+  Saver /p "$host"
+  rects=""
+  for ((i = 0; i < 150; i++)); do
+    rects=$(Tool rects "$host")
+    grep -q 'child [0-9]' <<< "$rects" && break
+    sleep 0.2
+  done
+  Check "/p $host: the child is exactly the host's window rectangle ($rects)" \
+    grep -qx 'host 317 233 child 317 233' <<< "$rects"
+  # No screenshot here: Wine renders OpenGL in a child of another process's
+  # window off screen (its X window sits under a hidden 1x1 parent), so the
+  # host never shows it.
+  sleep 1
+  hostX=$(XWindow PreviewHost 10)
+  xdotool windowfocus "$hostX" 2>/dev/null
+  xdotool mousemove 150 120 click 1 key space key Escape mousemove 250 200
+  sleep 1.5
+  Check "keys, clicks and mouse moves do nothing in the preview" grep -q 'child 317 233' <<< "$(Tool rects "$host")"
+  Check "  ... and the saver still runs" SaverRunning
+  Tool post "$host" 0x10 0 0 >/dev/null  # the host closes: DestroyWindow
+  Check "destroying the host ends the saver, exit code 0" SaverExits 20
+else
+  Fail "the preview host window starts"
+fi
+StopSaver
+wait "$hostPid" 2>/dev/null
+hostPid=
+
+# --- /c: the configuration dialog ------------------------------------------------
+OwnValue() { RegQuery 'HKCU\Software\Ostrel\Gleamwork' /v "$1" | awk -v n="$1" '$1 == n { print $2, $3 }'; }
+Click() {  # Click DIALOG_HWND CONTROL_ID
+  local xy
+  xy=$(Tool center "$1" "$2") && xdotool mousemove $xy click 1
+}
+# case | seeding | boxes expected (1001 1011 1012 1013) | toggles | how it ends | UseMirrors after | ScopeTypes after
+dialogCases=(
+  "no stored settings||1 1 1 1||ok-key|REG_DWORD 0x1|REG_DWORD 0x7"
+  "mask 15|Dword 'HKCU\\Software\\Ostrel\\Gleamwork' ScopeTypes 15|1 1 1 1|1001|ok|REG_DWORD 0x0|REG_DWORD 0x7"
+  "mask 0 kept|Dword 'HKCU\\Software\\Ostrel\\Gleamwork' ScopeTypes 0|1 0 0 0|1011 1013|ok|REG_DWORD 0x1|REG_DWORD 0x5"
+  "Cancel|Dword 'HKCU\\Software\\Ostrel\\Gleamwork' ScopeTypes 15|1 1 1 1|1001 1011|cancel||REG_DWORD 0xf"
+  "Escape|Dword 'HKCU\\Software\\Ostrel\\Gleamwork' ScopeTypes 2|1 0 1 0|1012|escape||REG_DWORD 0x2"
+  "close box, no key||1 1 1 1|1001|closebox||"
+  "eight-byte ScopeTypes ignored|Reg add 'HKCU\\Software\\Ostrel\\Gleamwork' /v ScopeTypes /t REG_BINARY /d 0000000000000000 /f; Dword 'HKCU\\Software\\Ostrel\\Gleamwork' UseMirrors 0|0 1 1 1|1013|ok|REG_DWORD 0x0|REG_DWORD 0x3"
+)
+for entry in "${dialogCases[@]}"; do
+  IFS='|' read -r name seed expected toggles ending mirrorsAfter typesAfter <<< "$entry"
+  ResetRegistry
+  eval "$seed"
+  Saver /c
+  if XWindow 'Config dialog' 60 >/dev/null && dialog=$(Tool find 'Config dialog') && [ -n "$dialog" ]; then
+    read -r -a states <<< "$(Tool checks "$dialog" | sed 's/[0-9]*=//g')"
+    Check "/c $name: the boxes show $expected" [ "${states[*]}" = "$expected" ]
+    for id in $toggles; do Click "$dialog" "$id"; done
+    case $ending in
+      ok) Click "$dialog" 1 ;;
+      ok-key) xdotool windowfocus "$(XWindow 'Config dialog' 5)" 2>/dev/null; xdotool key Return ;;
+      cancel) Click "$dialog" 2 ;;
+      escape) xdotool windowfocus "$(XWindow 'Config dialog' 5)" 2>/dev/null; xdotool key Escape ;;
+      closebox) xy=$(Tool closebox "$dialog") && xdotool mousemove $xy click 1 ;;
+    esac
+    Check "/c $name: $ending ends the dialog, exit code 0" SaverExits 20
+    Check "/c $name: UseMirrors afterwards: '${mirrorsAfter:-none}', ScopeTypes: '${typesAfter:-as before}'" \
+      [ "$(OwnValue UseMirrors)" = "$mirrorsAfter" ]
+    if [ -n "$typesAfter" ]; then
+      Check "/c $name: ScopeTypes is '$typesAfter'" [ "$(OwnValue ScopeTypes)" = "$typesAfter" ]
+    else
+      Check "/c $name: the key was not created" eval '! Reg query "HKCU\Software\Ostrel\Gleamwork"'
+    fi
+  else
+    Fail "/c $name: the dialog opens"
+  fi
+  StopSaver
+done
+
+echo
+if [ $failures -gt 0 ]; then
+  echo "Wine tests: $failures check(s) FAILED"
+  exit 1
+fi
+echo "Wine tests: all passed"

@@ -1,0 +1,104 @@
+// End-to-end tests of the real program: each test gets an X server of its
+// own (Xvfb on a free display), starts vitrelle there, finds its windows,
+// drives the keyboard and pointer through XTest and reads the screen.
+#pragma once
+
+#include <X11/Xlib.h>
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace vitrelle::test {
+
+class XServer {
+public:
+    XServer(int width, int height);
+    ~XServer();
+    XServer(const XServer&) = delete;
+    XServer& operator=(const XServer&) = delete;
+
+    bool ok() const { return display_ != nullptr; }
+    Display* display() const { return display_; }
+    const std::string& name() const { return name_; }  // ":N"
+    // Ends the server at once, as if it had crashed.
+    void Kill();
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+    Display* display_ = nullptr;
+};
+
+// A child process with its standard error captured.
+class Child {
+public:
+    // Runs `program` with `args` on `displayName`, with XDG_CONFIG_HOME set.
+    Child(const std::string& program, const std::vector<std::string>& args, const std::string& displayName,
+          const std::string& configHome);
+    ~Child();
+    Child(const Child&) = delete;
+    Child& operator=(const Child&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // Waits up to `seconds`; true when it ended, with the wait status.
+    bool Wait(double seconds, int* status);
+    bool Running();
+    void Signal(int signal);
+    std::string StandardError();
+
+private:
+    pid_t pid_ = -1;
+    int errorFd_ = -1;
+    bool ended_ = false;
+    int status_ = 0;
+    std::string error_;
+};
+
+// The first window (depth first, from the root) whose name is `name`; 0
+// when none appears within `seconds`.
+Window WaitForWindow(Display* display, const std::string& name, double seconds);
+// Children of `parent`, in stacking order.
+std::vector<Window> Children(Display* display, Window parent);
+bool WindowSize(Display* display, Window window, int* width, int* height);
+
+// RGBA of the window's area on the screen, top row first.
+struct Screenshot {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+    bool Uniform() const;
+    // Of the lit 8x8 blocks (*lit), those whose mirror image across the
+    // vertical centre line differs clearly in brightness.
+    int MirrorMismatches(int* lit) const;
+    bool operator==(const Screenshot& o) const { return rgba == o.rgba; }
+};
+Screenshot Capture(Display* display, Window window);
+
+// Whether the window shows a kaleidoscope: a picture `width` pixels wide,
+// not uniform, with enough lit blocks, mirror-symmetric about its vertical
+// centre line. The glow layers break the symmetry for stretches of a few
+// seconds, so captures are tried for up to eight seconds; a picture that is
+// never symmetric fails. *detail tells the last capture.
+bool ShowsMirroredPicture(Display* display, Window window, int width, std::string* detail);
+
+void PressKey(Display* display, const char* keysymName);
+void MovePointer(Display* display, int x, int y);
+void Pause(double seconds);
+
+// A scratch folder, removed with its contents at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path);
+void WriteFile(const std::string& path, const std::string& bytes);
+
+}  // namespace vitrelle::test
