@@ -451,6 +451,12 @@ void X11ShellPlatform::Sleep(uint32_t milliseconds) {
 }
 
 void X11ShellPlatform::ShowError(const char* text) {
+    // In another program's window that program holds the screen and the
+    // input: a message box would wait for a click nobody can give.
+    if (target_.foreign && mode_ == shell::RunMode::Saver) {
+        std::fprintf(stderr, "vitrelle: %s\n", text != nullptr ? text : "");
+        return;
+    }
     // The message box must be seen and answered: out of the way with our
     // full-screen window and our grabs first.
     if (grabbed_) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test under a virtual X server
-# of its own, then (normal build only) the Windows saver under Wine.
+# of its own, then (normal build only) the saver under the screen-saver
+# daemon and the Windows saver under Wine.
 # Usage: scripts/test.sh [--sanitize]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,9 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 xvfb-run -a -s "-screen 0 2048x1536x24 -nolisten tcp" \
   ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
 
-# The Windows saver under Wine; once, with the normal build.
+# The saver under the real screen-saver daemon, and its Debian package; then
+# the Windows saver under Wine. Once, with the normal build.
 if [ "${1:-}" != --sanitize ]; then
+  bash scripts/test-daemon.sh "$build"
   bash scripts/test-windows.sh
 fi

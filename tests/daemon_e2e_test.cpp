@@ -22,11 +22,6 @@ constexpr int kScreenHeight = 480;
 constexpr long kInputMasks = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                              EnterWindowMask | FocusChangeMask;
 
-double Now() {
-    timespec t{};
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
 
 // XSCREENSAVER_WINDOW for the programs started while it lives.
 class DaemonWindowVariable {
@@ -41,14 +36,14 @@ std::string Hex(Window window) {
     return text;
 }
 
-// How the picture sits in the window: the kaleidoscope is symmetric about
-// both centre lines of its viewport, so a picture that is symmetric about
-// the window's centre lines fills the window. Dim glow counts as lit.
+// How the picture sits in the window: with its mirrors the kaleidoscope is
+// symmetric about the vertical centre line of its viewport, so a picture
+// lit in every quadrant and symmetric about the window's centre line fills
+// the window. Dim glow counts as lit.
 struct Layout {
     int lit = 0;
     int litQuadrants = 0;  // quadrants of the window with a lit pixel
-    int missesAcross = 0;  // lit pixels whose left-right mirror image is dark
-    int missesDown = 0;    // lit pixels whose top-bottom mirror image is dark
+    int misses = 0;        // lit pixels whose left-right mirror image is dark
 };
 
 Layout Measure(const Screenshot& shot) {
@@ -70,8 +65,7 @@ Layout Measure(const Screenshot& shot) {
             if (!on(x, y)) continue;
             ++layout.lit;
             quadrant[(x * 2 / shot.width) + 2 * (y * 2 / shot.height)] = true;
-            layout.missesAcross += near(shot.width - 1 - x, y) ? 0 : 1;
-            layout.missesDown += near(x, shot.height - 1 - y) ? 0 : 1;
+            layout.misses += near(shot.width - 1 - x, y) ? 0 : 1;
         }
     for (bool q : quadrant) layout.litQuadrants += q ? 1 : 0;
     return layout;
@@ -81,11 +75,9 @@ Layout Measure(const Screenshot& shot) {
     if (shot.width != width || shot.height != height)
         return ::testing::AssertionFailure() << "window is " << shot.width << "x" << shot.height;
     const Layout l = Measure(shot);
-    if (l.lit < width * height / 100 || l.litQuadrants != 4 || l.missesAcross > l.lit / 10 ||
-        l.missesDown > l.lit / 10)
+    if (l.lit < width * height / 100 || l.litQuadrants != 4 || l.misses > l.lit / 10)
         return ::testing::AssertionFailure() << "lit " << l.lit << " in " << l.litQuadrants << " quadrants, "
-                                             << l.missesAcross << " off the vertical and " << l.missesDown
-                                             << " off the horizontal symmetry";
+                                             << l.misses << " without their mirror image";
     return ::testing::AssertionSuccess();
 }
 
@@ -153,13 +145,6 @@ protected:
     TempDir config_;
 };
 
-::testing::AssertionResult EndsWithZero(Child& child, double seconds) {
-    int status = 0;
-    if (!child.Wait(seconds, &status)) return ::testing::AssertionFailure() << "still running after " << seconds << " s";
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return ::testing::AssertionFailure() << "wait status " << status << "; stderr: " << child.StandardError();
-    return ::testing::AssertionSuccess();
-}
 
 TEST_F(DaemonE2eTest, WindowIdDrawsIntoThatWindowFollowsItsSizeLeavesItsInputAndEndsWithIt) {
     struct Case {

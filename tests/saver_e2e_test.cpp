@@ -32,14 +32,6 @@ protected:
     TempDir config_;
 };
 
-// Exited normally with status 0.
-::testing::AssertionResult EndsWithZero(Child& child, double seconds) {
-    int status = 0;
-    if (!child.Wait(seconds, &status)) return ::testing::AssertionFailure() << "still running after " << seconds << " s";
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return ::testing::AssertionFailure() << "wait status " << status << "; stderr: " << child.StandardError();
-    return ::testing::AssertionSuccess();
-}
 
 TEST_F(SaverE2eTest, SaverCoversTheScreenWithAMirroredPictureAndAKeyEndsIt) {
     MovePointer(display(), 100, 100);

@@ -18,13 +18,22 @@
 #include <sstream>
 
 namespace vitrelle::test {
-namespace {
 
 double Now() {
     timespec t{};
     clock_gettime(CLOCK_MONOTONIC, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+
+::testing::AssertionResult EndsWithZero(Child& child, double seconds) {
+    int status = 0;
+    if (!child.Wait(seconds, &status)) return ::testing::AssertionFailure() << "still running after " << seconds << " s";
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return ::testing::AssertionFailure() << "wait status " << status << "; stderr: " << child.StandardError();
+    return ::testing::AssertionSuccess();
+}
+
+namespace {
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
 

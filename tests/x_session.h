@@ -3,6 +3,9 @@
 // drives the keyboard and pointer through XTest and reads the screen.
 #pragma once
 
+// GoogleTest before Xlib, which defines None as a macro.
+#include <gtest/gtest.h>
+
 #include <X11/Xlib.h>
 #include <sys/types.h>
 
@@ -55,6 +58,12 @@ private:
     int status_ = 0;
     std::string error_;
 };
+
+// Ended within `seconds`, normally, with status 0.
+::testing::AssertionResult EndsWithZero(Child& child, double seconds);
+
+// Seconds on the monotonic clock.
+double Now();
 
 // The first window (depth first, from the root) whose name is `name`; 0
 // when none appears within `seconds`.
