@@ -1,6 +1,6 @@
 // RegistryFile: the registry as a file in the registry editor's export
 // format. See registry_file.h for what is read, what is written and what is
-// refused.
+// refused, and registry_text.h for the text itself.
 #include "platform/registry_file.h"
 
 #include <fcntl.h>
@@ -11,363 +11,17 @@
 
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "platform/registry_text.h"
 
 namespace vitrelle::platform {
 
 namespace {
 
-constexpr const char* kHeader5 = "Windows Registry Editor Version 5.00";
-constexpr const char* kHeader4 = "REGEDIT4";
-constexpr const char* kRoot = "HKEY_CURRENT_USER\\";
-constexpr const char kBom[] = "\xEF\xBB\xBF";
-
-// ---------------------------------------------------------------------------
-// Text helpers. Case folding is ASCII only, as the file's bytes are not
-// decoded.
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-std::string LowerCopy(const std::string& text) {
-    std::string out = text;
-    for (char& c : out) c = Lower(c);
-    return out;
-}
-
-bool StartsWithNoCase(const std::string& text, size_t at, const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    if (text.size() < at + n) return false;
-    for (size_t i = 0; i < n; ++i) {
-        if (Lower(text[at + i]) != Lower(prefix[i])) return false;
-    }
-    return true;
-}
-
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-
-size_t SkipBlanks(const std::string& text, size_t at) {
-    while (at < text.size() && IsBlank(text[at])) ++at;
-    return at;
-}
-
-std::string TrimRight(const std::string& text) {
-    size_t end = text.size();
-    while (end > 0 && IsBlank(text[end - 1])) --end;
-    return text.substr(0, end);
-}
-
-bool OnlyBlanksFrom(const std::string& text, size_t at) { return SkipBlanks(text, at) == text.size(); }
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// 1 to maxDigits hex digits at *at, advancing past them.
-bool ParseHexNumber(const std::string& text, size_t* at, int maxDigits, uint32_t* value) {
-    uint32_t v = 0;
-    int digits = 0;
-    while (*at < text.size() && HexDigit(text[*at]) >= 0) {
-        if (++digits > maxDigits) return false;
-        v = v << 4 | uint32_t(HexDigit(text[*at]));
-        ++*at;
-    }
-    if (digits == 0) return false;
-    *value = v;
-    return true;
-}
-
-// A quoted string at *at (which holds the opening quote): \\ and \" are the
-// only escapes. Advances past the closing quote.
-bool ParseQuoted(const std::string& text, size_t* at, std::string* out) {
-    if (*at >= text.size() || text[*at] != '"') return false;
-    out->clear();
-    for (size_t i = *at + 1; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == '"') {
-            *at = i + 1;
-            return true;
-        }
-        if (c == '\\') {
-            if (i + 1 >= text.size() || (text[i + 1] != '\\' && text[i + 1] != '"')) return false;
-            out->push_back(text[++i]);
-            continue;
-        }
-        out->push_back(c);
-    }
-    return false;
-}
-
-std::string Quote(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '\\' || c == '"') out.push_back('\\');
-        out.push_back(c);
-    }
-    out.push_back('"');
-    return out;
-}
-
-// Comma-separated bytes of one or two hex digits, blanks around each; an
-// empty list is zero bytes.
-bool ParseHexBytes(const std::string& text, std::vector<uint8_t>* bytes) {
-    bytes->clear();
-    if (OnlyBlanksFrom(text, 0)) return true;
-    size_t at = 0;
-    for (;;) {
-        at = SkipBlanks(text, at);
-        uint32_t v = 0;
-        if (!ParseHexNumber(text, &at, 2, &v)) return false;
-        bytes->push_back(uint8_t(v));
-        at = SkipBlanks(text, at);
-        if (at == text.size()) return true;
-        if (text[at] != ',') return false;
-        ++at;
-    }
-}
-
-// A key path below HKEY_CURRENT_USER as the caller gives it: segments
-// separated by '\', none empty, no line breaks (which would break the file).
-bool ValidKeyPath(const char* path) {
-    if (path == nullptr || *path == '\0') return false;
-    char previous = '\\';
-    for (const char* p = path; *p != '\0'; ++p) {
-        if (*p == '\r' || *p == '\n') return false;
-        if (*p == '\\' && previous == '\\') return false;
-        previous = *p;
-    }
-    return previous != '\\';
-}
-
-bool ValidValueName(const char* name) { return std::strpbrk(name, "\r\n") == nullptr; }
-
-// ---------------------------------------------------------------------------
-// The document: the file as entries, each owning its physical lines, so the
-// file comes back byte for byte when nothing is changed.
-
-struct Line {
-    std::string text;  // without the line end
-    std::string eol;   // "\r\n", "\n", or "" for a last line without one
-};
-
-enum class Kind { Header, Section, Value, Other };
-
-struct Entry {
-    Kind kind = Kind::Other;
-    std::vector<Line> lines;
-    // Section: whether it names a key below HKEY_CURRENT_USER, and which
-    // (lower case).
-    bool ours = false;
-    std::string keyLower;
-    // Value.
-    std::string name;  // as spelled in the file, unescaped; "" for @
-    std::string nameLower;
-    bool deleted = false;
-    std::vector<uint8_t> bytes;
-    bool isDword = false;
-    uint32_t dword = 0;
-};
-
-struct Document {
-    std::string bom;
-    std::vector<Entry> entries;
-    std::string eol = "\n";  // for lines added
-};
-
 enum class ReadResult { Missing, Usable, Unusable };
-
-std::vector<Line> SplitLines(const std::string& text, size_t start) {
-    std::vector<Line> lines;
-    size_t at = start;
-    while (at < text.size()) {
-        const size_t nl = text.find('\n', at);
-        Line line;
-        if (nl == std::string::npos) {
-            line.text = text.substr(at);
-            at = text.size();
-        } else {
-            size_t end = nl;
-            if (end > at && text[end - 1] == '\r') {
-                --end;
-                line.eol = "\r\n";
-            } else {
-                line.eol = "\n";
-            }
-            line.text = text.substr(at, end - at);
-            at = nl + 1;
-        }
-        lines.push_back(std::move(line));
-    }
-    return lines;
-}
-
-Entry OtherEntry(const Line& line) {
-    Entry entry;
-    entry.lines.push_back(line);
-    return entry;
-}
-
-Entry ParseSection(const Line& line) {
-    Entry entry;
-    entry.kind = Kind::Section;
-    entry.lines.push_back(line);
-    const std::string text = TrimRight(line.text);
-    const size_t open = SkipBlanks(text, 0);
-    if (text.size() < open + 2 || text.back() != ']') return entry;  // a section of nothing we know
-    const std::string inner = text.substr(open + 1, text.size() - open - 2);
-    if (!StartsWithNoCase(inner, 0, kRoot)) return entry;
-    const std::string path = inner.substr(std::strlen(kRoot));
-    if (!ValidKeyPath(path.c_str())) return entry;
-    entry.ours = true;
-    entry.keyLower = LowerCopy(path);
-    return entry;
-}
-
-// A value entry starting at lines[*index]; on success *index moves past its
-// last continuation line.
-bool ParseValue(const std::vector<Line>& lines, size_t* index, Entry* entry) {
-    const std::string& text = lines[*index].text;
-    size_t at = SkipBlanks(text, 0);
-    std::string name;
-    if (at < text.size() && text[at] == '@') {
-        ++at;
-    } else if (!ParseQuoted(text, &at, &name)) {
-        return false;
-    }
-    at = SkipBlanks(text, at);
-    if (at >= text.size() || text[at] != '=') return false;
-    at = SkipBlanks(text, at + 1);
-
-    entry->kind = Kind::Value;
-    entry->name = name;
-    entry->nameLower = LowerCopy(name);
-    entry->lines.assign(1, lines[*index]);
-    size_t last = *index;
-
-    if (at < text.size() && text[at] == '-') {
-        if (!OnlyBlanksFrom(text, at + 1)) return false;
-        entry->deleted = true;
-    } else if (at < text.size() && text[at] == '"') {
-        std::string value;
-        if (!ParseQuoted(text, &at, &value) || !OnlyBlanksFrom(text, at)) return false;
-        entry->bytes.assign(value.begin(), value.end());
-        entry->bytes.push_back(0);
-    } else if (StartsWithNoCase(text, at, "dword:")) {
-        at += 6;
-        uint32_t v = 0;
-        if (!ParseHexNumber(text, &at, 8, &v) || !OnlyBlanksFrom(text, at)) return false;
-        entry->isDword = true;
-        entry->dword = v;
-        entry->bytes = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-    } else if (StartsWithNoCase(text, at, "hex")) {
-        at += 3;
-        if (at < text.size() && text[at] == '(') {
-            ++at;
-            uint32_t type = 0;
-            if (!ParseHexNumber(text, &at, 8, &type) || at >= text.size() || text[at] != ')') return false;
-            ++at;
-        }
-        if (at >= text.size() || text[at] != ':') return false;
-        // The bytes, with the exporter's "\" continuations joined.
-        std::string data = TrimRight(text.substr(at + 1));
-        while (!data.empty() && data.back() == '\\') {
-            data.pop_back();
-            if (++last >= lines.size()) return false;
-            entry->lines.push_back(lines[last]);
-            const std::string& next = lines[last].text;
-            data += TrimRight(next.substr(SkipBlanks(next, 0)));
-        }
-        if (!ParseHexBytes(data, &entry->bytes)) return false;
-    } else {
-        return false;
-    }
-    *index = last;
-    return true;
-}
-
-bool ParseDocument(const std::string& text, Document* doc) {
-    size_t start = 0;
-    if (text.compare(0, 3, kBom) == 0) {
-        doc->bom = kBom;
-        start = 3;
-    }
-    const std::vector<Line> lines = SplitLines(text, start);
-    if (lines.empty()) return false;
-    const std::string header = TrimRight(lines[0].text);
-    if (header != kHeader5 && header != kHeader4) return false;
-    Entry head;
-    head.kind = Kind::Header;
-    head.lines.push_back(lines[0]);
-    doc->entries.push_back(std::move(head));
-    if (!lines[0].eol.empty()) doc->eol = lines[0].eol;
-
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const std::string& line = lines[i].text;
-        const size_t at = SkipBlanks(line, 0);
-        if (at < line.size() && line[at] == '[') {
-            doc->entries.push_back(ParseSection(lines[i]));
-        } else if (at < line.size() && (line[at] == '"' || line[at] == '@')) {
-            Entry value;
-            size_t index = i;
-            if (ParseValue(lines, &index, &value)) {
-                doc->entries.push_back(std::move(value));
-                i = index;
-            } else {
-                doc->entries.push_back(OtherEntry(lines[i]));  // kept, means nothing
-            }
-        } else {
-            doc->entries.push_back(OtherEntry(lines[i]));  // blank, comment or unknown
-        }
-    }
-    return true;
-}
-
-std::string Serialize(const Document& doc) {
-    std::string out = doc.bom;
-    for (const Entry& entry : doc.entries) {
-        for (const Line& line : entry.lines) {
-            out += line.text;
-            out += line.eol;
-        }
-    }
-    return out;
-}
-
-// Whether the entry is a section line of the key (lower-case path).
-bool SectionOf(const Entry& entry, const std::string& keyLower) {
-    return entry.kind == Kind::Section && entry.ours && entry.keyLower == keyLower;
-}
-
-// A key exists when it has a section or one lies below it.
-bool KeyExists(const Document& doc, const std::string& keyLower) {
-    const std::string below = keyLower + "\\";
-    for (const Entry& entry : doc.entries) {
-        if (entry.kind != Kind::Section || !entry.ours) continue;
-        if (entry.keyLower == keyLower || entry.keyLower.compare(0, below.size(), below) == 0) return true;
-    }
-    return false;
-}
-
-// The key's values, later ones overriding earlier ones.
-std::map<std::string, std::vector<uint8_t>> ValuesOf(const Document& doc, const std::string& keyLower) {
-    std::map<std::string, std::vector<uint8_t>> values;
-    bool inKey = false;
-    for (const Entry& entry : doc.entries) {
-        if (entry.kind == Kind::Section) inKey = SectionOf(entry, keyLower);
-        if (!inKey || entry.kind != Kind::Value) continue;
-        if (entry.deleted) {
-            values.erase(entry.nameLower);
-        } else {
-            values[entry.nameLower] = entry.bytes;
-        }
-    }
-    return values;
-}
 
 // ---------------------------------------------------------------------------
 // Files.
@@ -425,26 +79,21 @@ bool ResolveTarget(const std::string& path, std::string* target) {
     return true;
 }
 
-// Reads and parses the file: Missing (or empty) gives a document with only
-// the header; Unusable covers unreadable, non-regular, too big, malformed.
-ReadResult LoadDocument(const std::string& path, Document* doc, mode_t* mode) {
-    *doc = Document();
+// What the store's path holds now: the file it finally names, that file's
+// mode (0 when there is none) and its text, a header only for a missing or
+// empty file. False when the link dangles or loops, or the file is unusable
+// (unreadable, not regular, too big, malformed).
+bool ReadStore(const std::string& path, std::string* target, mode_t* mode, RegDocument* doc) {
+    *mode = 0;
+    if (!ResolveTarget(path, target)) return false;
     std::string bytes;
-    ReadResult result = ReadFileBytes(path, &bytes, mode);
-    if (result == ReadResult::Usable && bytes.empty()) result = ReadResult::Missing;  // nothing to keep
-    if (result == ReadResult::Missing) {
-        Entry head;
-        head.kind = Kind::Header;
-        head.lines.push_back(Line{kHeader5, "\n"});
-        doc->entries.push_back(std::move(head));
-        return ReadResult::Missing;
+    const ReadResult result = ReadFileBytes(*target, &bytes, mode);
+    if (result == ReadResult::Unusable) return false;
+    if (result == ReadResult::Missing || bytes.empty()) {  // nothing to keep
+        *doc = NewRegDocument();
+        return true;
     }
-    if (result == ReadResult::Unusable) return result;
-    if (!ParseDocument(bytes, doc)) {
-        *doc = Document();
-        return ReadResult::Unusable;
-    }
-    return ReadResult::Usable;
+    return ParseRegDocument(bytes, doc);
 }
 
 std::string FolderOf(const std::string& path) {
@@ -507,25 +156,6 @@ bool ReplaceFile(const std::string& target, const std::string& bytes, bool keepM
     return true;
 }
 
-std::string DwordLine(const std::string& name, uint32_t value) {
-    char digits[16];
-    std::snprintf(digits, sizeof(digits), "%08x", unsigned(value));
-    return (name.empty() ? std::string("@") : Quote(name)) + "=dword:" + digits;
-}
-
-bool IsBlankOrComment(const Entry& entry) {
-    if (entry.kind != Kind::Other) return false;
-    const std::string& text = entry.lines[0].text;
-    const size_t at = SkipBlanks(text, 0);
-    return at == text.size() || text[at] == ';';
-}
-
-// Gives the last line of the document a line end before a line is added
-// after it.
-void EndLine(Entry* entry, const std::string& eol) {
-    if (!entry->lines.empty() && entry->lines.back().eol.empty()) entry->lines.back().eol = eol;
-}
-
 std::string HomeFolder() {
     const char* home = std::getenv("HOME");
     if (home != nullptr && home[0] == '/') return home;
@@ -569,19 +199,16 @@ RegistryFile::~RegistryFile() {
 }
 
 bool RegistryFile::Open(const char* path, bool create, shell::RegistryKey* key) {
-    if (key == nullptr || !ValidKeyPath(path)) return false;
+    if (key == nullptr || !ValidRegKeyPath(path)) return false;
     std::string target;
-    if (!ResolveTarget(path_, &target)) return false;
-    Document doc;
     mode_t mode = 0;
-    const ReadResult result = LoadDocument(target, &doc, &mode);
+    RegDocument doc;
     // An unusable file holds no keys and is never rewritten.
-    if (result == ReadResult::Unusable) return false;
+    if (!ReadStore(path_, &target, &mode, &doc)) return false;
     Key opened;
     opened.path = path;
-    const std::string keyLower = LowerCopy(opened.path);
-    if (KeyExists(doc, keyLower)) {
-        opened.values = ValuesOf(doc, keyLower);
+    if (RegKeyExists(doc, opened.path)) {
+        opened.values = RegKeyValues(doc, opened.path);
     } else if (create) {
         opened.created = true;
     } else {
@@ -600,7 +227,7 @@ bool RegistryFile::CreateKey(const char* path, shell::RegistryKey* key) { return
 bool RegistryFile::QueryValue(shell::RegistryKey key, const char* name, uint8_t* data, uint32_t* size) {
     const auto found = keys_.find(key);
     if (found == keys_.end()) return false;
-    const auto value = found->second.values.find(LowerCopy(name != nullptr ? name : ""));
+    const auto value = found->second.values.find(FoldRegName(name != nullptr ? name : ""));
     if (value == found->second.values.end()) return false;
     const std::vector<uint8_t>& bytes = value->second;
     if (size == nullptr) return data == nullptr;
@@ -616,12 +243,12 @@ bool RegistryFile::SetDword(shell::RegistryKey key, const char* name, uint32_t v
     const auto found = keys_.find(key);
     if (found == keys_.end()) return false;
     const std::string spelled = name != nullptr ? name : "";
-    if (!ValidValueName(spelled.c_str())) return false;
+    if (!ValidRegValueName(spelled.c_str())) return false;
     Key& open = found->second;
-    const std::string lower = LowerCopy(spelled);
-    open.values[lower] = {uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+    const std::string folded = FoldRegName(spelled);
+    open.values[folded] = DwordBytes(value);
     for (auto& change : open.changes) {
-        if (LowerCopy(change.first) == lower) {
+        if (FoldRegName(change.first) == folded) {
             change.second = value;
             return true;
         }
@@ -641,74 +268,11 @@ void RegistryFile::CloseKey(shell::RegistryKey key) {
 // Applies the key's changes to the file as it is now and stores it.
 bool RegistryFile::Commit(const Key& key) {
     std::string target;
-    if (!ResolveTarget(path_, &target)) return false;
-    Document doc;
     mode_t mode = 0;
-    const ReadResult result = LoadDocument(target, &doc, &mode);
-    if (result == ReadResult::Unusable) return false;
-    const std::string keyLower = LowerCopy(key.path);
-    bool changed = false;
-
-    // The key's last section, or a new one at the end of the file.
-    size_t section = doc.entries.size();
-    for (size_t i = 0; i < doc.entries.size(); ++i) {
-        if (SectionOf(doc.entries[i], keyLower)) section = i;
-    }
-    if (section == doc.entries.size() && (!key.changes.empty() || !KeyExists(doc, keyLower))) {
-        EndLine(&doc.entries.back(), doc.eol);
-        const Line& last = doc.entries.back().lines.back();
-        if (doc.entries.back().kind != Kind::Other || !OnlyBlanksFrom(last.text, 0)) {
-            doc.entries.push_back(OtherEntry(Line{"", doc.eol}));
-        }
-        Entry entry;
-        entry.kind = Kind::Section;
-        entry.ours = true;
-        entry.keyLower = keyLower;
-        entry.lines.push_back(Line{std::string("[") + kRoot + key.path + "]", doc.eol});
-        doc.entries.push_back(std::move(entry));
-        section = doc.entries.size() - 1;
-        changed = true;
-    }
-
-    for (const auto& change : key.changes) {
-        const std::string nameLower = LowerCopy(change.first);
-        // The value's last definition in any of the key's sections.
-        size_t at = doc.entries.size();
-        bool inKey = false;
-        for (size_t i = 0; i < doc.entries.size(); ++i) {
-            const Entry& entry = doc.entries[i];
-            if (entry.kind == Kind::Section) inKey = SectionOf(entry, keyLower);
-            if (inKey && entry.kind == Kind::Value && entry.nameLower == nameLower) at = i;
-        }
-        Entry line;
-        line.kind = Kind::Value;
-        line.isDword = true;
-        line.dword = change.second;
-        if (at < doc.entries.size()) {
-            Entry& old = doc.entries[at];
-            if (!old.deleted && old.isDword && old.dword == change.second) continue;  // already so
-            line.name = old.name;
-            line.nameLower = nameLower;
-            line.lines.push_back(Line{DwordLine(old.name, change.second), old.lines.back().eol});
-            old = std::move(line);
-        } else {
-            // After the last line of the section that is neither blank nor a
-            // comment (the section line at least).
-            size_t after = section;
-            for (size_t i = section + 1; i < doc.entries.size() && doc.entries[i].kind != Kind::Section; ++i) {
-                if (!IsBlankOrComment(doc.entries[i])) after = i;
-            }
-            EndLine(&doc.entries[after], doc.eol);
-            line.name = change.first;
-            line.nameLower = nameLower;
-            line.lines.push_back(Line{DwordLine(change.first, change.second), doc.eol});
-            doc.entries.insert(doc.entries.begin() + long(after + 1), std::move(line));
-        }
-        changed = true;
-    }
-
-    if (!changed) return true;
-    const std::string bytes = Serialize(doc);
+    RegDocument doc;
+    if (!ReadStore(path_, &target, &mode, &doc)) return false;
+    if (!ApplyDwordChanges(&doc, key.path, key.changes)) return true;  // nothing changes
+    const std::string bytes = SerializeRegDocument(doc);
     if (bytes.size() > kMaxFileBytes) return false;  // it could never be read back
     // mode is 0 when there was no file to take it from.
     return ReplaceFile(target, bytes, mode != 0, mode);

@@ -1,5 +1,6 @@
 // The shell's settings store on Linux: the keys under HKEY_CURRENT_USER kept
-// in one text file in the registry editor's export format.
+// in one text file in the registry editor's export format (registry_text.h
+// says what of the text is understood and how a change is written into it).
 //
 //   Windows Registry Editor Version 5.00
 //
@@ -9,28 +10,13 @@
 //
 // Reading. The file is opened without blocking and only when it is a regular
 // file of at most kMaxFileBytes; a FIFO, device, directory, socket or
-// oversized file is never read. The first line (after an optional UTF-8 BOM)
-// must be "Windows Registry Editor Version 5.00" or "REGEDIT4", with LF or
-// CRLF line ends. A file that is missing (or empty) holds no keys. A file
-// that cannot be read, is not a regular file, is too big, or whose first
-// line is not a header is *unusable*: it holds no keys for lookups and is
-// never rewritten, so CreateKey fails on it and nothing of the user's is
-// lost (the shell then drops the dialog's choice silently, as it would for
-// a registry key it cannot create). Inside a usable file, each line that
-// cannot be parsed is kept byte for byte and means nothing.
-//
-// What is understood: "[HKEY_CURRENT_USER\path]" section lines (other hives
-// and "[-...]" deletion sections are kept and never match), and under them
-// "Name"=value or @=value (the unnamed value) with value one of
-//   dword:XXXXXXXX         1 to 8 hex digits, stored as 4 bytes little-endian
-//   hex:aa,bb,...          REG_BINARY, any length, "\" continues a line
-//   hex(N):aa,bb,...       the same bytes for type N (hex(b) is a QWORD)
-//   "text"                 the bytes of the text plus a NUL (\\ and \" escapes)
-//   -                      the value is deleted (absent)
-// Names and escapes in value names follow the string rules. Key and value
-// names compare case-insensitively for ASCII letters, other bytes exactly.
-// A key exists when it has a section or a section lies below it. When a key
-// or value appears more than once, the last one counts.
+// oversized file is never read. A file that is missing (or empty) holds no
+// keys. A file that cannot be read, is not a regular file, is too big, or
+// whose first line is not a header is *unusable*: it holds no keys for
+// lookups and is never rewritten, so CreateKey fails on it and nothing of
+// the user's is lost (the shell then drops the dialog's choice silently, as
+// it would for a registry key it cannot create). Inside a usable file, each
+// line that cannot be parsed is kept byte for byte and means nothing.
 //
 // Writing. SetDword changes the open key only; CloseKey of a key that was
 // changed or created reads the file again, applies the key's changes to
@@ -38,14 +24,10 @@
 // the same folder, fsync, rename, fsync of the folder). Missing folders are
 // made with mode 0700, a new file gets mode 0600, an old file keeps its
 // mode. Every byte of the file that is not one of the changed values stays
-// as it was, line ends included; a changed value line becomes
-// "Name"=dword:xxxxxxxx in place (keeping the file's spelling of the name),
-// a new value goes after the last line of its key's last section that is
-// neither blank nor a comment, a new section (after one blank line) goes at
-// the end of the file, all with the file's line end (that of its first
-// line; LF for a new file). A value already stored as the same dword is not
-// touched, and nothing is written when nothing changes. Any failure removes
-// the temporary file and leaves the old file whole.
+// as it was, line ends included (registry_text.h says where changed and new
+// lines go). A value already stored as the same dword is not touched, and
+// nothing is written when nothing changes. Any failure removes the
+// temporary file and leaves the old file whole.
 //
 // Symbolic links: when the path itself is a symlink the write goes through
 // to the file it finally names (the temporary file is made in that file's

@@ -1,6 +1,7 @@
 // The Linux settings store through the shell's own settings code: what
 // SaverSettings reads from a registry file of given contents, and what its
-// write leaves in the file. Every test works in a temporary folder of its own.
+// write leaves in the file, each test in a temporary folder of its own; last,
+// a few tests of the text alone, for what no file test goes through.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -18,10 +19,13 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "platform/registry_file.h"
+#include "platform/registry_text.h"
 #include "shell/saver_settings.h"
 
 namespace vitrelle {
@@ -335,32 +339,20 @@ const std::string kRichFile =
     "\"ScopeTypes\"=dword:00000001\n"
     "@=\"default\"\n";
 
+// The text with `from`, which stands in it exactly once, replaced by `to`.
+std::string ReplaceOnce(std::string text, const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    if (at == std::string::npos || text.find(from, at + 1) != std::string::npos) {
+        throw std::logic_error("not exactly once in the text: " + from);
+    }
+    return text.replace(at, from.size(), to);
+}
+
 // The same with UseMirrors rewritten in place (in the file's spelling) and
 // ScopeTypes added after the last non-blank, non-comment line of the section.
 const std::string kRichFileWritten =
-    "Windows Registry Editor Version 5.00\n"
-    "; settings for the screen saver, edited by hand\n"
-    "\n"
-    "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers]\n"
-    "\"Password Delay\"=dword:0000003C\n"
-    "\"Mouse Threshold\"=dword:ffffffd8\n"
-    "\n"
-    "[HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork]\n"
-    "\"Title\"=\"A \\\"kaleidoscope\\\" in C:\\\\Photos\"\n"
-    "\"usemirrors\"=dword:00000000\n"
-    "this line is not understood\n"
-    "\"Blob\"=hex:00,01,02,03,04,05,06,07,08,09,0a,0b,0c,0d,0e,0f,10,11,12,13,14,15,\\\n"
-    "  16,17,18,19\n"
-    "\"ScopeTypes\"=dword:0000000d\n"
-    "; trailing comment\n"
-    "\n"
-    "[HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork\\Photos]\n"
-    "\"Folder\"=hex(2):43,00,3a,00,00,00\n"
-    "\"Big\"=hex(b):01,02,03,04,05,06,07,08\n"
-    "\n"
-    "[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Gleamwork]\n"
-    "\"ScopeTypes\"=dword:00000001\n"
-    "@=\"default\"\n";
+    ReplaceOnce(ReplaceOnce(kRichFile, "\"usemirrors\"=hex:01,00,00,00\n", "\"usemirrors\"=dword:00000000\n"),
+                "; trailing comment\n", "\"ScopeTypes\"=dword:0000000d\n; trailing comment\n");
 
 TEST_F(RegistryFileWrites, KeepEveryOtherByte) {
     WriteBytes(path_, kRichFile);
@@ -631,6 +623,47 @@ TEST_F(RegistryFileInterface, KeyPaths) {
     RegistryFile nowhere("");
     EXPECT_FALSE(nowhere.OpenKey(shell::kOwnKey, &key));
     EXPECT_FALSE(nowhere.CreateKey(shell::kOwnKey, &key));
+}
+
+// ---------------------------------------------------------------------------
+// The text alone, without files.
+
+// Lines no write test passes through (binary bytes, a continuation cut off
+// at the end) come back byte for byte too.
+TEST(RegistryText, KeepsEveryByteOfEachReadCase) {
+    const std::set<std::string> withoutHeader = {"empty_file", "bad_header_means_no_keys", "utf16_file_is_unusable",
+                                                 "header_not_first"};
+    for (const ReadCase& c : ReadCases()) {
+        if (!c.contents) continue;
+        SCOPED_TRACE(c.label);
+        platform::RegDocument doc;
+        const bool parsed = platform::ParseRegDocument(*c.contents, &doc);
+        EXPECT_EQ(parsed, withoutHeader.count(c.label) == 0);
+        if (parsed) {
+            EXPECT_EQ(platform::SerializeRegDocument(doc), *c.contents);
+        }
+    }
+}
+
+// The unnamed value and a name with quotes and backslashes, written and read
+// back.
+TEST(RegistryText, WritesTheUnnamedValueAndEscapedNames) {
+    const std::string name = "a \"b\" c:\\d";
+    platform::RegDocument doc = platform::NewRegDocument();
+    EXPECT_TRUE(platform::ApplyDwordChanges(&doc, "Software\\Ostrel", {{"", 1}, {name, 0xfeedbeefu}}));
+    const std::string bytes = platform::SerializeRegDocument(doc);
+    EXPECT_EQ(bytes, kHeader + "\n[HKEY_CURRENT_USER\\Software\\Ostrel]\n@=dword:00000001\n" +
+                         "\"a \\\"b\\\" c:\\\\d\"=dword:feedbeef\n");
+
+    platform::RegDocument back;
+    ASSERT_TRUE(platform::ParseRegDocument(bytes, &back));
+    const platform::RegValues values = platform::RegKeyValues(back, "software\\ostrel");
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values.at(""), (std::vector<uint8_t>{1, 0, 0, 0}));
+    EXPECT_EQ(values.at(name), (std::vector<uint8_t>{0xef, 0xbe, 0xed, 0xfe}));
+    // The same again, in other spellings, changes nothing.
+    EXPECT_FALSE(platform::ApplyDwordChanges(&back, "SOFTWARE\\Ostrel", {{"A \"B\" C:\\D", 0xfeedbeefu}}));
+    EXPECT_EQ(platform::SerializeRegDocument(back), bytes);
 }
 
 // ---------------------------------------------------------------------------

@@ -16,6 +16,19 @@ namespace {
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
 
+// What a window manager, or a host, sends to close a window.
+void SendClose(Display* display, Window window) {
+    XEvent close{};
+    close.xclient.type = ClientMessage;
+    close.xclient.window = window;
+    close.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    close.xclient.format = 32;
+    close.xclient.data.l[0] = long(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    close.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &close);
+    XSync(display, False);
+}
+
 class SaverE2eTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -189,6 +202,17 @@ TEST_F(SaverE2eTest, PreviewFillsItsHostFollowsItsSizeIgnoresKeysAndEndsWithIt) 
     EXPECT_TRUE(EndsWithZero(*preview, 5));
 }
 
+TEST_F(SaverE2eTest, PreviewEndsWhenItsHostClosesIt) {
+    PreviewHost host(display(), 200, 150);
+    auto preview = Start({"/p", std::to_string(host.window())});
+    const Window child = host.WaitForChild(20);
+    ASSERT_NE(child, 0u) << preview->StandardError();
+    Pause(0.5);
+    SendClose(display(), child);
+    EXPECT_TRUE(EndsWithZero(*preview, 5));
+    EXPECT_TRUE(Children(display(), host.window()).empty());
+}
+
 TEST_F(SaverE2eTest, PreviewOfAWindowThatDoesNotExistEndsAtOnceAndQuietly) {
     for (const char* id : {"12345", "0", "-7", "99999999999"}) {
         auto preview = Start({"/p", id});
@@ -261,16 +285,7 @@ TEST_F(SaverE2eTest, DialogCancelEscapeAndCloseBoxChangeNothing) {
         } else if (way == 1) {
             PressKey(display(), "Escape");
         } else {
-            // What a window manager sends for the close box.
-            XEvent close{};
-            close.xclient.type = ClientMessage;
-            close.xclient.window = window;
-            close.xclient.message_type = XInternAtom(display(), "WM_PROTOCOLS", False);
-            close.xclient.format = 32;
-            close.xclient.data.l[0] = long(XInternAtom(display(), "WM_DELETE_WINDOW", False));
-            close.xclient.data.l[1] = CurrentTime;
-            XSendEvent(display(), window, False, NoEventMask, &close);
-            XSync(display(), False);
+            SendClose(display(), window);  // the close box
         }
         ASSERT_TRUE(EndsWithZero(*dialog, 10)) << "way " << way;
         EXPECT_EQ(ReadFile(RegistryPath()), kStoredSettings) << "way " << way;

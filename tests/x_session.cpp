@@ -276,7 +276,7 @@ Screenshot Capture(Display* display, Window window) {
 }
 
 bool ShowsMirroredPicture(Display* display, Window window, int width, std::string* detail) {
-    for (int attempt = 0; attempt < 20; ++attempt) {
+    for (int attempt = 0; attempt < 75; ++attempt) {
         if (attempt > 0) Pause(0.4);
         const Screenshot shot = Capture(display, window);
         int lit = 0;

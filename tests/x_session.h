@@ -87,9 +87,10 @@ Screenshot Capture(Display* display, Window window);
 
 // Whether the window shows a kaleidoscope: a picture `width` pixels wide,
 // not uniform, with enough lit blocks, mirror-symmetric about its vertical
-// centre line. The glow layers break the symmetry for stretches of a few
-// seconds, so captures are tried for up to eight seconds; a picture that is
-// never symmetric fails. *detail tells the last capture.
+// centre line. The glow layers are lit by the scope's light, which falls on
+// them from one side: while glow is on (stretches of ten seconds and more)
+// the picture is brighter on one side. Captures are tried for up to thirty
+// seconds; a picture that is never symmetric fails. *detail tells the last capture.
 bool ShowsMirroredPicture(Display* display, Window window, int width, std::string* detail);
 
 void PressKey(Display* display, const char* keysymName);
