@@ -11,19 +11,7 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 mkdir -p "$out"
 
 packages=(cmake make g++ g++-mingw-w64-x86-64 wine wine64 dpkg-dev xvfb xauth xdotool)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  if [ "$(id -u)" -ne 0 ]; then
-    echo "build-windows: missing packages: ${missing[*]}; run as root or install them with apt-get" >&2
-    exit 1
-  fi
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update
-  apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+bash "$root/scripts/install-packages.sh" "${packages[@]}"
 
 # A deb-src entry beside the machine's own Debian entry: same archive, first
 # suite and keyring, in a file of its own. Prints nothing; fails when there
