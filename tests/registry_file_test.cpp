@@ -6,10 +6,12 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <set>
@@ -97,6 +100,26 @@ void WriteSettings(const std::string& path, int32_t useMirrors, uint32_t scopeTy
     settings.useMirrors = useMirrors;
     settings.scopeTypes = scopeTypes;
     settings.WriteOwnSettings(registry);
+}
+
+// Permission bits do not stop root, and the tests run as root in CI: then
+// the action runs in a child process as the unprivileged user "nobody"
+// (uid 65534), with `paths` handed over to it first. True when the action
+// returned true.
+bool AsUnprivileged(const std::vector<std::string>& paths, const std::function<bool()>& action) {
+    if (geteuid() != 0) return action();
+    constexpr uid_t kNobody = 65534;
+    for (const std::string& p : paths)
+        if (chown(p.c_str(), kNobody, kNobody) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+            setresuid(kNobody, kNobody, kNobody) != 0)
+            _exit(2);
+        _exit(action() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 class TempFolder : public ::testing::Test {
@@ -296,13 +319,15 @@ TEST_F(RegistryFileRefuses, AMalformedFileStaysByteIdentical) {
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"});
 }
 
-TEST_F(RegistryFileRefuses, AnUnreadableFileWhenNotRoot) {
-    if (geteuid() == 0) GTEST_SKIP() << "root reads any file; the FIFO, device and malformed cases cover refusal";
+TEST_F(RegistryFileRefuses, AnUnreadableFile) {
     const std::string contents = kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n";
     WriteBytes(path_, contents);
     ASSERT_EQ(chmod(path_.c_str(), 0), 0);
-    EXPECT_EQ(ReadSettings(path_).scopeTypes, 7u);
-    WriteSettings(path_, 0, 2);
+    EXPECT_TRUE(AsUnprivileged({folder_, path_}, [&] {
+        if (ReadSettings(path_).scopeTypes != 7u) return false;
+        WriteSettings(path_, 0, 2);
+        return true;
+    }));
     ASSERT_EQ(chmod(path_.c_str(), 0600), 0);
     EXPECT_EQ(ReadBytes(path_), contents);
 }
@@ -523,11 +548,13 @@ TEST_F(RegistryFileWrites, AFolderThatCannotBeMade) {
 }
 
 // A read-only folder: the permission bits stop everyone but root.
-TEST_F(RegistryFileWrites, AReadOnlyFolderWhenNotRoot) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; AFullDiskLosesNothing covers it";
+TEST_F(RegistryFileWrites, AReadOnlyFolder) {
     WriteBytes(path_, kRichFile);
     ASSERT_EQ(chmod(folder_.c_str(), 0500), 0);
-    WriteSettings(path_, 0, 13);
+    EXPECT_TRUE(AsUnprivileged({folder_, path_}, [&] {
+        WriteSettings(path_, 0, 13);
+        return true;
+    }));
     ASSERT_EQ(chmod(folder_.c_str(), 0700), 0);
     EXPECT_EQ(ReadBytes(path_), kRichFile);
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"});
