@@ -81,6 +81,7 @@ private:
     bool ChooseConfig(Visual* mustMatch);
     bool TranslateEvent(const XEvent& event, shell::Message* message);
     void GrabInput();
+    void ReleaseGrabs();
     void FollowSize(int width, int height);
 
     Display* display_;
@@ -113,15 +114,12 @@ private:
 // message (status 1).
 void InstallX11ErrorHandlers();
 
-// Runs `action`, waits for the server to answer, and tells whether it
-// raised an X error.
-template <typename Action>
-bool WithoutXError(Display* display, Action action);
-
 // The error code of the last X error recorded since ClearXError (0: none).
 void ClearXError(Display* display);
 int LastXError(Display* display);
 
+// Runs `action`, waits for the server to answer, and tells whether it
+// raised an X error.
 template <typename Action>
 bool WithoutXError(Display* display, Action action) {
     ClearXError(display);

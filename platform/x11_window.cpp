@@ -96,10 +96,7 @@ X11ShellPlatform::X11ShellPlatform(Display* display, const SaverTarget& target)
 
 X11ShellPlatform::~X11ShellPlatform() {
     if (display_ == nullptr) return;
-    if (grabbed_) {
-        XUngrabKeyboard(display_, CurrentTime);
-        XUngrabPointer(display_, CurrentTime);
-    }
+    ReleaseGrabs();
     if (ownWindow_ && !destroyed_ && window_ != 0) XDestroyWindow(display_, window_);
     if (colormap_ != 0) XFreeColormap(display_, colormap_);
     if (hiddenCursor_ != 0) XFreeCursor(display_, hiddenCursor_);
@@ -136,11 +133,7 @@ void X11ShellPlatform::DestroyWindow(shell::WindowHandle window) {
     destroyed_ = true;
     posted_.clear();  // nothing reaches a destroyed window
     Proc(Message{window, shell::kWmDestroy, 0, 0});
-    if (grabbed_) {
-        XUngrabKeyboard(display_, CurrentTime);
-        XUngrabPointer(display_, CurrentTime);
-        grabbed_ = false;
-    }
+    ReleaseGrabs();
     if (ownWindow_) XDestroyWindow(display_, window_);
     XFlush(display_);
 }
@@ -241,8 +234,9 @@ shell::WindowHandle X11ShellPlatform::CreateSaverWindow(shell::RunMode mode, she
     Window parentWindow = root_;
     int x = 0, y = 0;
     if (preview) {
-        shell::Rect hostRect;
-        if (parent == 0 || !GetWindowRect(parent, &hostRect)) return 0;
+        // The size came from the host's rectangle; a host that is gone by now
+        // fails the selection below.
+        if (parent == 0 || parent > 0xFFFFFFFFu) return 0;
         parentWindow = Window(parent);
         host_ = parentWindow;
         // Follow the host's size; its other events stay its own.
@@ -330,6 +324,13 @@ void X11ShellPlatform::GrabInput() {
     grabbed_ = keyboard || pointer;
     if (!keyboard || !pointer)
         std::fprintf(stderr, "vitrelle: could not grab the %s\n", !keyboard ? "keyboard" : "pointer");
+}
+
+void X11ShellPlatform::ReleaseGrabs() {
+    if (!grabbed_) return;
+    XUngrabKeyboard(display_, CurrentTime);
+    XUngrabPointer(display_, CurrentTime);
+    grabbed_ = false;
 }
 
 void X11ShellPlatform::ShowWindow(shell::WindowHandle window, int) {
@@ -459,11 +460,7 @@ void X11ShellPlatform::ShowError(const char* text) {
     }
     // The message box must be seen and answered: out of the way with our
     // full-screen window and our grabs first.
-    if (grabbed_) {
-        XUngrabKeyboard(display_, CurrentTime);
-        XUngrabPointer(display_, CurrentTime);
-        grabbed_ = false;
-    }
+    ReleaseGrabs();
     if (ownWindow_ && !destroyed_ && window_ != 0) XUnmapWindow(display_, window_);
     if (display_ != nullptr) XSync(display_, False);
     ShowErrorBox(text);

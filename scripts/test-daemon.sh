@@ -178,18 +178,24 @@ if [ -n "$line" ]; then
     bash -c '[ -s "$1" ] && [ -s "$2" ] && ! cmp -s "$1" "$2"' _ "$work/first.png" "$work/second.png"
 fi
 
+# ends_by_command COMMAND PID: sends the daemon COMMAND and checks that the
+# hack PID is gone within five seconds, telling how long it took.
+ends_by_command() {
+  local sent
+  sent=$(now_ms)
+  as_user timeout 10 xscreensaver-command "$1" > /dev/null 2>&1 || true
+  if wait_gone "$2" 5; then
+    pass "$1 ends vitrelle (pid $2) in $(($(now_ms) - sent)) ms"
+  else
+    fail "$1 ends vitrelle (pid $2)"
+  fi
+}
+
 # --- The daemon ends it with SIGTERM ----------------------------------------
 # -cycle ends this one and starts the next (vitrelle again): the daemon
 # waits for it and logs how it ended.
 if [ -n "$line" ]; then
-  sent=$(now_ms)
-  as_user timeout 10 xscreensaver-command -cycle > /dev/null 2>&1 || true
-  if wait_gone "$pid" 5; then
-    cycle_ms=$(($(now_ms) - sent))
-    pass "-cycle ends vitrelle (pid $pid) in $cycle_ms ms"
-  else
-    fail "-cycle ends vitrelle (pid $pid)"
-  fi
+  ends_by_command -cycle "$pid"
   check "the daemon logs its end as a normal one, by SIGTERM" \
     logged "child pid $pid \\(.*vitrelle\\) exited normally with SIGTERM" 15
   next=
@@ -204,14 +210,7 @@ if [ -n "$line" ]; then
   else
     hack_pids+=("$next")
     sleep 0.5
-    sent=$(now_ms)
-    as_user timeout 10 xscreensaver-command -deactivate > /dev/null 2>&1 || true
-    if wait_gone "$next" 5; then
-      deactivate_ms=$(($(now_ms) - sent))
-      pass "-deactivate ends vitrelle (pid $next) in $deactivate_ms ms"
-    else
-      fail "-deactivate ends vitrelle (pid $next)"
-    fi
+    ends_by_command -deactivate "$next"
     check "the daemon ended it with SIGTERM" logged "killing pid $next \\(.*vitrelle\\)" 10
   fi
 fi

@@ -2,18 +2,18 @@
 // saver's own ("/s", "/p ID", "/c", "/a"), read from the whole line as one
 // string, after the daemon's options (shell/daemon_options.h) are taken out;
 // the settings live in $XDG_CONFIG_HOME/vitrelle/registry.reg.
-#include <X11/Xlib.h>
 #include <signal.h>
 #include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/fltk_dialog.h"
 #include "platform/registry_file.h"
-#include "platform/x11_shell_platform.h"
+#include "platform/x11_session.h"
 #include "shell/daemon_options.h"
 #include "shell/run_shell.h"
 
@@ -23,7 +23,7 @@ volatile sig_atomic_t gSignal = 0;
 
 void OnSignal(int signal) {
     gSignal = signal;
-    vitrelle::platform::X11ShellPlatform::RequestStop();
+    vitrelle::platform::X11Session::RequestStop();
 }
 
 // The saver ends at the next pass of its loop, then re-raises the signal.
@@ -32,25 +32,6 @@ void CatchEndSignals() {
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);
     for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
-}
-
-// --window-id wins; otherwise the daemon's window when it names one, and
-// with --root the root window when it does not.
-vitrelle::platform::SaverTarget SaverTargetFor(const vitrelle::shell::DaemonOptions& options, Display* display) {
-    vitrelle::platform::SaverTarget target;
-    unsigned long id = 0;
-    if (options.haveWindowId) {
-        target.foreign = true;
-        target.window = options.windowId;
-    } else if (const char* daemon = std::getenv("XSCREENSAVER_WINDOW");
-               daemon != nullptr && vitrelle::shell::ParseWindowId(daemon, &id) && id != 0) {
-        target.foreign = true;
-        target.window = id;
-    } else if (options.root && display != nullptr) {
-        target.foreign = true;
-        target.window = DefaultRootWindow(display);
-    }
-    return target;
 }
 
 double Seconds() {
@@ -77,38 +58,29 @@ int main(int argc, char** argv) {
     const bool needsDisplay =
         mode == shell::RunMode::Saver || mode == shell::RunMode::Preview || mode == shell::RunMode::Configure;
 
-    platform::InstallX11ErrorHandlers();
-    Display* display = nullptr;
-    if (needsDisplay) {
-        display = XOpenDisplay(nullptr);
-        if (display == nullptr) {
-            const char* name = std::getenv("DISPLAY");
-            std::fprintf(stderr, "vitrelle: cannot open the X display%s%s%s\n", name ? " \"" : " (DISPLAY is not set)",
-                         name ? name : "", name ? "\"" : "");
-            return 1;
-        }
+    std::unique_ptr<platform::X11Session> session = platform::X11Session::Open(needsDisplay, options, &error);
+    if (!session) {
+        std::fprintf(stderr, "vitrelle: %s\n", error.c_str());
+        return 1;
     }
     CatchEndSignals();
 
     const double start = Seconds();
-    uint64_t frames = 0;
-    {
-        platform::X11ShellPlatform x11(display, SaverTargetFor(options, display));
-        platform::RegistryFile registry(platform::DefaultRegistryPath());
-        shell::ShellActions actions;
-        actions.foregroundWindow = [] { return shell::WindowHandle(platform::FocusedXWindow()); };
-        actions.runConfigDialog = [](shell::WindowHandle owner) { platform::RunConfigDialog((unsigned long)owner); };
-        actions.useMirrorsOverride = options.useMirrors;
-        shell::RunShell(line.c_str(), 0, x11, registry, actions);
-        frames = x11.FrameCount();
-    }
+    platform::RegistryFile registry(platform::DefaultRegistryPath());
+    shell::ShellActions actions;
+    actions.foregroundWindow = [] { return shell::WindowHandle(platform::FocusedXWindow()); };
+    actions.runConfigDialog = [](shell::WindowHandle owner) { platform::RunConfigDialog((unsigned long)owner); };
+    actions.useMirrorsOverride = options.useMirrors;
+    shell::RunShell(line.c_str(), 0, session->Platform(), registry, actions);
+
     if (const char* stats = std::getenv("VITRELLE_FRAME_STATS"); stats != nullptr && std::strcmp(stats, "1") == 0) {
         const double seconds = Seconds() - start;
-        std::fprintf(stderr, "vitrelle: %llu frames in %.1f s: %.1f frames per second\n", (unsigned long long)frames,
-                     seconds, seconds > 0 ? double(frames) / seconds : 0.0);
+        std::fprintf(stderr, "vitrelle: %llu frames in %.1f s: %.1f frames per second\n",
+                     (unsigned long long)session->FrameCount(), seconds,
+                     seconds > 0 ? double(session->FrameCount()) / seconds : 0.0);
     }
     // The X connection goes last.
-    if (display != nullptr) XCloseDisplay(display);
+    session.reset();
 
     if (gSignal != 0) {
         signal(gSignal, SIG_DFL);

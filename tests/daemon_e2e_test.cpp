@@ -17,11 +17,8 @@
 namespace vitrelle::test {
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
 constexpr long kInputMasks = KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                              EnterWindowMask | FocusChangeMask;
-
 
 // XSCREENSAVER_WINDOW for the programs started while it lives.
 class DaemonWindowVariable {
@@ -34,51 +31,6 @@ std::string Hex(Window window) {
     char text[32];
     std::snprintf(text, sizeof(text), "0x%lx", (unsigned long)window);
     return text;
-}
-
-// How the picture sits in the window: with its mirrors the kaleidoscope is
-// symmetric about the vertical centre line of its viewport, so a picture
-// lit in every quadrant and symmetric about the window's centre line fills
-// the window. Dim glow counts as lit.
-struct Layout {
-    int lit = 0;
-    int litQuadrants = 0;  // quadrants of the window with a lit pixel
-    int misses = 0;        // lit pixels whose left-right mirror image is dark
-};
-
-Layout Measure(const Screenshot& shot) {
-    auto on = [&](int x, int y) {
-        if (x < 0 || y < 0 || x >= shot.width || y >= shot.height) return false;
-        const uint8_t* p = &shot.rgba[(size_t(y) * shot.width + x) * 4];
-        return p[0] > 8 || p[1] > 8 || p[2] > 8;
-    };
-    auto near = [&](int x, int y) {
-        for (int dy = -1; dy <= 1; ++dy)
-            for (int dx = -1; dx <= 1; ++dx)
-                if (on(x + dx, y + dy)) return true;
-        return false;
-    };
-    Layout layout;
-    bool quadrant[4] = {};
-    for (int y = 0; y < shot.height; ++y)
-        for (int x = 0; x < shot.width; ++x) {
-            if (!on(x, y)) continue;
-            ++layout.lit;
-            quadrant[(x * 2 / shot.width) + 2 * (y * 2 / shot.height)] = true;
-            layout.misses += near(shot.width - 1 - x, y) ? 0 : 1;
-        }
-    for (bool q : quadrant) layout.litQuadrants += q ? 1 : 0;
-    return layout;
-}
-
-::testing::AssertionResult FillsTheWindow(const Screenshot& shot, int width, int height) {
-    if (shot.width != width || shot.height != height)
-        return ::testing::AssertionFailure() << "window is " << shot.width << "x" << shot.height;
-    const Layout l = Measure(shot);
-    if (l.lit < width * height / 100 || l.litQuadrants != 4 || l.misses > l.lit / 10)
-        return ::testing::AssertionFailure() << "lit " << l.lit << " in " << l.litQuadrants << " quadrants, "
-                                             << l.misses << " without their mirror image";
-    return ::testing::AssertionSuccess();
 }
 
 // Runs `action` and tells whether the server answered it without BadAccess.
@@ -98,26 +50,10 @@ bool WithoutBadAccess(Display* display, Action action) {
     return gBadAccess == 0;
 }
 
-class DaemonE2eTest : public ::testing::Test {
+class DaemonE2eTest : public SaverProcessTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(server_.ok()) << "could not start Xvfb";
-        ASSERT_FALSE(config_.path().empty());
-    }
-    std::unique_ptr<Child> Start(const std::vector<std::string>& args) {
-        return std::make_unique<Child>(VITRELLE_SAVER_PATH, args, server_.name(), config_.path());
-    }
-    Display* display() const { return server_.display(); }
-
-    // A top-level window with the screen's default visual, mapped, as the
-    // daemon makes one for each monitor. Black until someone draws.
-    Window MakeWindow(int width, int height) {
-        const Window window = XCreateSimpleWindow(display(), DefaultRootWindow(display()), 0, 0, unsigned(width),
-                                                  unsigned(height), 0, 0, 0);
-        XMapWindow(display(), window);
-        XSync(display(), False);
-        return window;
-    }
+    // A window as the daemon makes one for each monitor.
+    Window MakeWindow(int width, int height) { return MapTopLevel(display(), 0, 0, width, height); }
 
     // Waits until the window shows a picture.
     Screenshot WaitForPicture(Window window, Child& child, double seconds) {
@@ -129,20 +65,6 @@ protected:
         }
         return shot;
     }
-    // Waits until a capture of the window shows a picture that fills it at
-    // that size. A capture may catch a frame half drawn, so one good
-    // capture among several is enough; the last failure tells why.
-    ::testing::AssertionResult WaitUntilFilled(Window window, int width, int height, double seconds) {
-        ::testing::AssertionResult result = ::testing::AssertionFailure() << "no capture";
-        for (const double end = Now() + seconds; Now() < end && !result;) {
-            Pause(0.2);
-            result = FillsTheWindow(Capture(display(), window), width, height);
-        }
-        return result;
-    }
-
-    XServer server_{kScreenWidth, kScreenHeight};
-    TempDir config_;
 };
 
 
@@ -156,7 +78,7 @@ TEST_F(DaemonE2eTest, WindowIdDrawsIntoThatWindowFollowsItsSizeLeavesItsInputAnd
         const Window window = MakeWindow(320, 240);
         auto saver = Start({c.option, c.hex ? Hex(window) : std::to_string(window)});
         ASSERT_FALSE(WaitForPicture(window, *saver, 20).Uniform()) << saver->StandardError();
-        EXPECT_TRUE(WaitUntilFilled(window, 320, 240, 10));
+        EXPECT_TRUE(FillsWithMirroredPicture(display(), window, 320, 240));
         // It draws into the window itself: no window of its own anywhere.
         EXPECT_TRUE(Children(display(), window).empty());
         EXPECT_EQ(WaitForWindow(display(), "SaverWindow", 0), 0u);
@@ -180,7 +102,7 @@ TEST_F(DaemonE2eTest, WindowIdDrawsIntoThatWindowFollowsItsSizeLeavesItsInputAnd
         // A larger window is filled to its new edges.
         XResizeWindow(display(), window, 400, 300);
         XSync(display(), False);
-        EXPECT_TRUE(WaitUntilFilled(window, 400, 300, 10));
+        EXPECT_TRUE(FillsWithMirroredPicture(display(), window, 400, 300));
 
         XDestroyWindow(display(), window);
         XSync(display(), False);
@@ -221,7 +143,7 @@ TEST_F(DaemonE2eTest, RootWithoutTheDaemonWindowDrawsIntoTheRootWindow) {
     auto saver = Start({"--root"});
     const Window root = DefaultRootWindow(display());
     ASSERT_FALSE(WaitForPicture(root, *saver, 20).Uniform()) << saver->StandardError();
-    EXPECT_TRUE(WaitUntilFilled(root, kScreenWidth, kScreenHeight, 10));
+    EXPECT_TRUE(FillsWithMirroredPicture(display(), root, kScreenWidth, kScreenHeight));
     EXPECT_EQ(WaitForWindow(display(), "SaverWindow", 0), 0u);
     saver->Signal(SIGTERM);
     int status = 0;

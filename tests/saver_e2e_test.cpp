@@ -13,9 +13,6 @@
 namespace vitrelle::test {
 namespace {
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
-
 // What a window manager, or a host, sends to close a window.
 void SendClose(Display* display, Window window) {
     XEvent close{};
@@ -29,22 +26,7 @@ void SendClose(Display* display, Window window) {
     XSync(display, False);
 }
 
-class SaverE2eTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(server_.ok()) << "could not start Xvfb";
-        ASSERT_FALSE(config_.path().empty());
-    }
-    std::unique_ptr<Child> Start(const std::vector<std::string>& args) {
-        return std::make_unique<Child>(VITRELLE_SAVER_PATH, args, server_.name(), config_.path());
-    }
-    std::string RegistryPath() const { return config_.path() + "/vitrelle/registry.reg"; }
-    Display* display() const { return server_.display(); }
-
-    XServer server_{kScreenWidth, kScreenHeight};
-    TempDir config_;
-};
-
+using SaverE2eTest = SaverProcessTest;
 
 TEST_F(SaverE2eTest, SaverCoversTheScreenWithAMirroredPictureAndAKeyEndsIt) {
     MovePointer(display(), 100, 100);
@@ -57,8 +39,7 @@ TEST_F(SaverE2eTest, SaverCoversTheScreenWithAMirroredPictureAndAKeyEndsIt) {
     EXPECT_EQ(height, kScreenHeight);
 
     Pause(2.0);
-    std::string detail;
-    EXPECT_TRUE(ShowsMirroredPicture(display(), window, kScreenWidth, &detail)) << detail;
+    EXPECT_TRUE(FillsWithMirroredPicture(display(), window, kScreenWidth, kScreenHeight));
     ASSERT_TRUE(saver->Running());
 
     PressKey(display(), "space");
@@ -102,9 +83,7 @@ TEST_F(SaverE2eTest, FocusTakenByAnotherWindowEndsTheSaver) {
     Pause(1.0);
     // Its own grab moved the focus already; that did not count.
     ASSERT_TRUE(saver->Running());
-    const Window other = XCreateSimpleWindow(display(), DefaultRootWindow(display()), 0, 0, 10, 10, 0, 0, 0);
-    XMapWindow(display(), other);
-    XSync(display(), False);
+    const Window other = MapTopLevel(display(), 0, 0, 10, 10);
     Pause(0.2);
     XSetInputFocus(display(), other, RevertToParent, CurrentTime);
     XSync(display(), False);
@@ -135,13 +114,8 @@ TEST_F(SaverE2eTest, LosingTheXServerEndsTheSaver) {
 
 class PreviewHost {
 public:
-    PreviewHost(Display* display, int width, int height) : display_(display) {
-        window_ = XCreateSimpleWindow(display, DefaultRootWindow(display), 10, 10, unsigned(width), unsigned(height), 0,
-                                      0, 0);
-        XSelectInput(display, window_, SubstructureNotifyMask);
-        XMapWindow(display, window_);
-        XSync(display, False);
-    }
+    PreviewHost(Display* display, int width, int height)
+        : display_(display), window_(MapTopLevel(display, 10, 10, width, height)) {}
     ~PreviewHost() {
         if (window_ != 0) XDestroyWindow(display_, window_);
         XSync(display_, False);
@@ -163,7 +137,7 @@ public:
 
 private:
     Display* display_;
-    Window window_ = 0;
+    Window window_;
 };
 
 TEST_F(SaverE2eTest, PreviewFillsItsHostFollowsItsSizeIgnoresKeysAndEndsWithIt) {
@@ -195,8 +169,7 @@ TEST_F(SaverE2eTest, PreviewFillsItsHostFollowsItsSizeIgnoresKeysAndEndsWithIt) 
     Pause(1.0);
     // The picture follows: mirror-symmetric about the new centre line, which
     // an old 320-pixel viewport would not be.
-    std::string detail;
-    EXPECT_TRUE(ShowsMirroredPicture(display(), child, 400, &detail)) << detail << preview->StandardError();
+    EXPECT_TRUE(FillsWithMirroredPicture(display(), child, 400, 300));
 
     host.Destroy();
     EXPECT_TRUE(EndsWithZero(*preview, 5));

@@ -1,5 +1,7 @@
 #include "tests/x_session.h"
 
+#include "platform/x11_capture.h"
+
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <fcntl.h>
@@ -185,6 +187,14 @@ Window FindByName(Display* display, Window window, const std::string& name) {
 
 }  // namespace
 
+Window MapTopLevel(Display* display, int x, int y, int width, int height) {
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), x, y, unsigned(width), unsigned(height), 0, 0, 0);
+    XMapWindow(display, window);
+    XSync(display, False);
+    return window;
+}
+
 std::vector<Window> Children(Display* display, Window parent) {
     Window root = 0, parentReturn = 0;
     Window* children = nullptr;
@@ -223,9 +233,9 @@ bool Screenshot::Uniform() const {
     return true;
 }
 
-int Screenshot::MirrorMismatches(int* lit) const {
-    // Compared in 8x8 blocks of mean brightness: the glow's fine stripes do
-    // not line up pixel for pixel with their mirror images, the blocks do.
+Screenshot::Mirror Screenshot::MirrorImage() const {
+    // Blocks, not pixels: the glow's fine stripes do not line up pixel for
+    // pixel with their mirror images, the blocks do.
     constexpr int kBlock = 8;
     const int columns = width / kBlock, rows = height / kBlock;
     std::vector<int> mean(size_t(columns) * rows, 0);
@@ -240,52 +250,47 @@ int Screenshot::MirrorMismatches(int* lit) const {
                 }
             mean[size_t(by) * columns + bx] = sum / (kBlock * kBlock);
         }
-    int misses = 0, count = 0;
+    Mirror mirror;
+    bool quadrant[4] = {};
     for (int by = 0; by < rows; ++by)
         for (int bx = 0; bx < columns; ++bx) {
             const int here = mean[size_t(by) * columns + bx];
             if (here <= 24) continue;
-            ++count;
+            ++mirror.litBlocks;
+            quadrant[(bx * 2 / columns) + 2 * (by * 2 / rows)] = true;
             const int there = mean[size_t(by) * columns + (columns - 1 - bx)];
-            misses += std::abs(here - there) > 8 + std::max(here, there) / 4 ? 1 : 0;
+            mirror.misses += std::abs(here - there) > 8 + std::max(here, there) / 4 ? 1 : 0;
         }
-    *lit = count;
-    return misses;
+    for (bool q : quadrant) mirror.litQuadrants += q ? 1 : 0;
+    return mirror;
 }
 
 Screenshot Capture(Display* display, Window window) {
     Screenshot shot;
-    XWindowAttributes a{};
-    if (!XGetWindowAttributes(display, window, &a)) return shot;
-    XImage* image = XGetImage(display, window, 0, 0, unsigned(a.width), unsigned(a.height), AllPlanes, ZPixmap);
-    if (image == nullptr) return shot;
-    shot.width = a.width;
-    shot.height = a.height;
-    shot.rgba.resize(size_t(a.width) * a.height * 4);
-    for (int y = 0; y < a.height; ++y)
-        for (int x = 0; x < a.width; ++x) {
-            const unsigned long pixel = XGetPixel(image, x, y);
-            uint8_t* p = &shot.rgba[(size_t(y) * a.width + x) * 4];
-            p[0] = uint8_t((pixel & image->red_mask) >> __builtin_ctzl(image->red_mask));
-            p[1] = uint8_t((pixel & image->green_mask) >> __builtin_ctzl(image->green_mask));
-            p[2] = uint8_t((pixel & image->blue_mask) >> __builtin_ctzl(image->blue_mask));
-            p[3] = 255;
-        }
-    XDestroyImage(image);
+    platform::WindowPixels pixels;
+    if (!platform::ReadWindowPixels(display, window, false, &pixels)) return shot;
+    shot.width = pixels.width;
+    shot.height = pixels.height;
+    shot.rgba = std::move(pixels.rgba);
     return shot;
 }
 
-bool ShowsMirroredPicture(Display* display, Window window, int width, std::string* detail) {
-    for (int attempt = 0; attempt < 75; ++attempt) {
-        if (attempt > 0) Pause(0.4);
+::testing::AssertionResult FillsWithMirroredPicture(Display* display, Window window, int width, int height,
+                                                    double seconds) {
+    ::testing::AssertionResult result = ::testing::AssertionFailure() << "no capture";
+    for (const double end = Now() + seconds; !result && Now() < end; Pause(0.4)) {
         const Screenshot shot = Capture(display, window);
-        int lit = 0;
-        const int misses = shot.width > 0 ? shot.MirrorMismatches(&lit) : 0;
-        *detail = "width " + std::to_string(shot.width) + (shot.Uniform() ? ", uniform" : "") + ", " +
-                  std::to_string(lit) + " lit blocks, " + std::to_string(misses) + " without their mirror image";
-        if (shot.width == width && !shot.Uniform() && lit > 20 && misses < lit / 20) return true;
+        if (shot.width != width || shot.height != height) {
+            result = ::testing::AssertionFailure() << "window is " << shot.width << "x" << shot.height;
+            continue;
+        }
+        const Screenshot::Mirror m = shot.MirrorImage();
+        if (!shot.Uniform() && m.litBlocks > 20 && m.litQuadrants == 4 && m.misses < m.litBlocks / 20)
+            return ::testing::AssertionSuccess();
+        result = ::testing::AssertionFailure() << m.litBlocks << " lit blocks in " << m.litQuadrants << " quadrants, "
+                                               << m.misses << " without their mirror image";
     }
-    return false;
+    return result;
 }
 
 void PressKey(Display* display, const char* keysymName) {
@@ -320,6 +325,15 @@ std::string ReadFile(const std::string& path) {
 void WriteFile(const std::string& path, const std::string& bytes) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void SaverProcessTest::SetUp() {
+    ASSERT_TRUE(server_.ok()) << "could not start Xvfb";
+    ASSERT_FALSE(config_.path().empty());
+}
+
+std::unique_ptr<Child> SaverProcessTest::Start(const std::vector<std::string>& args) {
+    return std::make_unique<Child>(VITRELLE_SAVER_PATH, args, server_.name(), config_.path());
 }
 
 }  // namespace vitrelle::test

@@ -10,6 +10,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,6 +69,9 @@ double Now();
 // The first window (depth first, from the root) whose name is `name`; 0
 // when none appears within `seconds`.
 Window WaitForWindow(Display* display, const std::string& name, double seconds);
+// A mapped top-level window with the screen's default visual, black until
+// someone draws in it.
+Window MapTopLevel(Display* display, int x, int y, int width, int height);
 // Children of `parent`, in stacking order.
 std::vector<Window> Children(Display* display, Window parent);
 bool WindowSize(Display* display, Window window, int* width, int* height);
@@ -78,20 +82,26 @@ struct Screenshot {
     int height = 0;
     std::vector<uint8_t> rgba;
     bool Uniform() const;
-    // Of the lit 8x8 blocks (*lit), those whose mirror image across the
-    // vertical centre line differs clearly in brightness.
-    int MirrorMismatches(int* lit) const;
+    // Compared in 8x8 blocks of mean brightness.
+    struct Mirror {
+        int litBlocks = 0;
+        int misses = 0;        // lit blocks whose mirror image across the
+                               // vertical centre line differs clearly
+        int litQuadrants = 0;  // quadrants of the picture with a lit block
+    };
+    Mirror MirrorImage() const;
     bool operator==(const Screenshot& o) const { return rgba == o.rgba; }
 };
 Screenshot Capture(Display* display, Window window);
 
-// Whether the window shows a kaleidoscope: a picture `width` pixels wide,
-// not uniform, with enough lit blocks, mirror-symmetric about its vertical
-// centre line. The glow layers are lit by the scope's light, which falls on
-// them from one side: while glow is on (stretches of ten seconds and more)
-// the picture is brighter on one side. Captures are tried for up to thirty
-// seconds; a picture that is never symmetric fails. *detail tells the last capture.
-bool ShowsMirroredPicture(Display* display, Window window, int width, std::string* detail);
+// Whether the window shows a kaleidoscope that fills it: a picture of
+// width x height, lit in all four quadrants, mirror-symmetric about its
+// vertical centre line. The glow layers are lit by the scope's light, which
+// falls on them from one side: while glow is on (stretches of ten seconds
+// and more) the picture is brighter on one side. Captures are tried for up
+// to `seconds`; the failure tells the last one.
+::testing::AssertionResult FillsWithMirroredPicture(Display* display, Window window, int width, int height,
+                                                    double seconds = 30);
 
 void PressKey(Display* display, const char* keysymName);
 void MovePointer(Display* display, int x, int y);
@@ -110,5 +120,21 @@ private:
 
 std::string ReadFile(const std::string& path);
 void WriteFile(const std::string& path, const std::string& bytes);
+
+// A test of the real program: an X server and a settings folder of its own.
+class SaverProcessTest : public ::testing::Test {
+protected:
+    static constexpr int kScreenWidth = 640;
+    static constexpr int kScreenHeight = 480;
+
+    void SetUp() override;
+    // vitrelle with `args`, on this test's server and settings folder.
+    std::unique_ptr<Child> Start(const std::vector<std::string>& args);
+    Display* display() const { return server_.display(); }
+    std::string RegistryPath() const { return config_.path() + "/vitrelle/registry.reg"; }
+
+    XServer server_{kScreenWidth, kScreenHeight};
+    TempDir config_;
+};
 
 }  // namespace vitrelle::test

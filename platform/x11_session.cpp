@@ -1,0 +1,67 @@
+#include "platform/x11_session.h"
+
+#include <cstdlib>
+
+#include "platform/x11_shell_platform.h"
+
+namespace vitrelle::platform {
+namespace {
+
+// --window-id wins; otherwise the daemon's window when it names one, and
+// with --root the root window when it does not.
+SaverTarget SaverTargetFor(const shell::DaemonOptions& options, Display* display) {
+    SaverTarget target;
+    unsigned long id = 0;
+    if (options.haveWindowId) {
+        target.foreign = true;
+        target.window = options.windowId;
+    } else if (const char* daemon = std::getenv("XSCREENSAVER_WINDOW");
+               daemon != nullptr && shell::ParseWindowId(daemon, &id) && id != 0) {
+        target.foreign = true;
+        target.window = id;
+    } else if (options.root && display != nullptr) {
+        target.foreign = true;
+        target.window = DefaultRootWindow(display);
+    }
+    return target;
+}
+
+}  // namespace
+
+struct X11Session::Impl {
+    Display* display = nullptr;
+    std::unique_ptr<X11ShellPlatform> platform;
+};
+
+X11Session::X11Session() : impl_(new Impl) {}
+
+X11Session::~X11Session() {
+    impl_->platform.reset();
+    if (impl_->display != nullptr) XCloseDisplay(impl_->display);
+}
+
+std::unique_ptr<X11Session> X11Session::Open(bool needsDisplay, const shell::DaemonOptions& options,
+                                             std::string* error) {
+    InstallX11ErrorHandlers();
+    std::unique_ptr<X11Session> session(new X11Session);
+    if (needsDisplay) {
+        session->impl_->display = XOpenDisplay(nullptr);
+        if (session->impl_->display == nullptr) {
+            const char* name = std::getenv("DISPLAY");
+            *error = name != nullptr ? std::string("cannot open the X display \"") + name + "\""
+                                     : std::string("cannot open the X display (DISPLAY is not set)");
+            return nullptr;
+        }
+    }
+    Display* display = session->impl_->display;
+    session->impl_->platform = std::make_unique<X11ShellPlatform>(display, SaverTargetFor(options, display));
+    return session;
+}
+
+shell::ShellPlatform& X11Session::Platform() { return *impl_->platform; }
+
+uint64_t X11Session::FrameCount() const { return impl_->platform->FrameCount(); }
+
+void X11Session::RequestStop() { X11ShellPlatform::RequestStop(); }
+
+}  // namespace vitrelle::platform

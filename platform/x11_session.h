@@ -1,0 +1,41 @@
+// The Linux saver's X connection and the shell platform on it: opens the
+// display when the run mode needs one, chooses where Saver mode draws from
+// the daemon's options, and closes the display last. Keeps Xlib out of the
+// entry point.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "shell/daemon_options.h"
+#include "shell/shell_platform.h"
+
+namespace vitrelle::platform {
+
+class X11Session {
+public:
+    // Installs the X error handlers. Without `needsDisplay` no display is
+    // opened (the modes that show nothing). Null, with the reason in *error,
+    // when a display is needed and cannot be opened.
+    static std::unique_ptr<X11Session> Open(bool needsDisplay, const shell::DaemonOptions& options,
+                                            std::string* error);
+    // The platform goes first, then the display.
+    ~X11Session();
+    X11Session(const X11Session&) = delete;
+    X11Session& operator=(const X11Session&) = delete;
+
+    shell::ShellPlatform& Platform();
+    // Passes of the frame loop that drew a frame.
+    uint64_t FrameCount() const;
+
+    // Safe in a signal handler: the saver ends at the next pass of its loop.
+    static void RequestStop();
+
+private:
+    struct Impl;
+    X11Session();
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vitrelle::platform
