@@ -18,7 +18,7 @@ using shell::Point;
 using shell::RunMode;
 using Calls = std::vector<std::string>;
 
-constexpr WindowHandle W = FakeShellPlatform::kSaverWindow;
+constexpr WindowHandle kWindow = FakeShellPlatform::kSaverWindow;
 constexpr intptr_t kDefault = 1234;  // what the fake's DefWindowProc returns
 
 class WindowProcTest : public ShellTest {
@@ -78,13 +78,14 @@ TEST_P(ProcTable, Row) {
     EXPECT_EQ(Verifies(), 0);
 }
 
-std::string D(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0) {
+// The call the fake records when a message goes to the default handling.
+std::string Default(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0) {
     return "Default(77," + MessageName(message) + "," + std::to_string(wParam) + "," + std::to_string(lParam) + ")";
 }
 const std::string kPostClose = "PostMessage(77,WM_CLOSE,0,0)";
 const std::string kSendClose = "SendMessage(77,WM_CLOSE,0,0)";
 // DefWindowProc's WM_CLOSE: the window is destroyed, which posts the quit.
-const Calls kDestroyed = {D(shell::kWmClose), "DestroyWindow(77)", "PostQuitMessage(0)", D(shell::kWmDestroy)};
+const Calls kDestroyed = {Default(shell::kWmClose), "DestroyWindow(77)", "PostQuitMessage(0)", Default(shell::kWmDestroy)};
 
 Calls Then(Calls a, const Calls& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -111,79 +112,81 @@ constexpr uint32_t kWmPaint = 0x000F;
 constexpr uintptr_t kScMinimize = 0xF020;
 constexpr intptr_t kFarAway = (900 << 16) | 900;  // message coordinates are not used
 
-const Column kN = Column::SaverNotChecking, kC = Column::SaverChecking, kP = Column::Preview;
+// The table's three columns: the saver not checking a password, the saver
+// checking one, the preview.
+const Column kSaver = Column::SaverNotChecking, kChecking = Column::SaverChecking, kPreview = Column::Preview;
 
 const ProcCase kRows[] = {
     // WM_CREATE: the same in all columns.
-    {"Create_N", kN, kWmCreate, 0, 0, {"GetCursorPos()", "GetTickCount()", D(kWmCreate)}, kDefault, false},
-    {"Create_C", kC, kWmCreate, 0, 0, {"GetCursorPos()", "GetTickCount()", D(kWmCreate)}, kDefault, false},
-    {"Create_P", kP, kWmCreate, 0, 0, {"GetCursorPos()", "GetTickCount()", D(kWmCreate)}, kDefault, false},
+    {"Create_N", kSaver, kWmCreate, 0, 0, {"GetCursorPos()", "GetTickCount()", Default(kWmCreate)}, kDefault, false},
+    {"Create_C", kChecking, kWmCreate, 0, 0, {"GetCursorPos()", "GetTickCount()", Default(kWmCreate)}, kDefault, false},
+    {"Create_P", kPreview, kWmCreate, 0, 0, {"GetCursorPos()", "GetTickCount()", Default(kWmCreate)}, kDefault, false},
     // WM_DESTROY posts the quit.
-    {"Destroy_N", kN, kWmDestroy, 0, 0, {"PostQuitMessage(0)", D(kWmDestroy)}, kDefault, false},
-    {"Destroy_C", kC, kWmDestroy, 0, 0, {"PostQuitMessage(0)", D(kWmDestroy)}, kDefault, false},
-    {"Destroy_P", kP, kWmDestroy, 0, 0, {"PostQuitMessage(0)", D(kWmDestroy)}, kDefault, false},
+    {"Destroy_N", kSaver, kWmDestroy, 0, 0, {"PostQuitMessage(0)", Default(kWmDestroy)}, kDefault, false},
+    {"Destroy_C", kChecking, kWmDestroy, 0, 0, {"PostQuitMessage(0)", Default(kWmDestroy)}, kDefault, false},
+    {"Destroy_P", kPreview, kWmDestroy, 0, 0, {"PostQuitMessage(0)", Default(kWmDestroy)}, kDefault, false},
     // Activation: losing it (low 16 bits 0) requests a close only in the first column.
-    {"ActivateLost_N", kN, kWmActivate, 0, 0, {kPostClose, D(kWmActivate)}, kDefault, true},
-    {"ActivateLostMinimized_N", kN, kWmActivate, 0x10000, 0, {kPostClose, D(kWmActivate, 0x10000)}, kDefault, true},
-    {"ActivateGained_N", kN, kWmActivate, 1, 0, {D(kWmActivate, 1)}, kDefault, false},
-    {"ActivateClick_N", kN, kWmActivate, 2, 0, {D(kWmActivate, 2)}, kDefault, false},
-    {"ActivateGainedMinimized_N", kN, kWmActivate, 0x10001, 0, {D(kWmActivate, 0x10001)}, kDefault, false},
-    {"ActivateAppLost_N", kN, kWmActivateApp, 0, 0, {kPostClose, D(kWmActivateApp)}, kDefault, true},
-    {"ActivateAppGained_N", kN, kWmActivateApp, 1, 0, {D(kWmActivateApp, 1)}, kDefault, false},
-    {"NcActivateLost_N", kN, kWmNcActivate, 0, 0, {kPostClose, D(kWmNcActivate)}, kDefault, true},
-    {"NcActivateGained_N", kN, kWmNcActivate, 1, 0, {D(kWmNcActivate, 1)}, kDefault, false},
-    {"ActivateLost_C", kC, kWmActivate, 0, 0, {D(kWmActivate)}, kDefault, false},
-    {"ActivateAppLost_C", kC, kWmActivateApp, 0, 0, {D(kWmActivateApp)}, kDefault, false},
-    {"NcActivateLost_C", kC, kWmNcActivate, 0, 0, {D(kWmNcActivate)}, kDefault, false},
-    {"ActivateLost_P", kP, kWmActivate, 0, 0, {D(kWmActivate)}, kDefault, false},
-    {"ActivateAppLost_P", kP, kWmActivateApp, 0, 0, {D(kWmActivateApp)}, kDefault, false},
-    {"NcActivateLost_P", kP, kWmNcActivate, 0, 0, {D(kWmNcActivate)}, kDefault, false},
+    {"ActivateLost_N", kSaver, kWmActivate, 0, 0, {kPostClose, Default(kWmActivate)}, kDefault, true},
+    {"ActivateLostMinimized_N", kSaver, kWmActivate, 0x10000, 0, {kPostClose, Default(kWmActivate, 0x10000)}, kDefault, true},
+    {"ActivateGained_N", kSaver, kWmActivate, 1, 0, {Default(kWmActivate, 1)}, kDefault, false},
+    {"ActivateClick_N", kSaver, kWmActivate, 2, 0, {Default(kWmActivate, 2)}, kDefault, false},
+    {"ActivateGainedMinimized_N", kSaver, kWmActivate, 0x10001, 0, {Default(kWmActivate, 0x10001)}, kDefault, false},
+    {"ActivateAppLost_N", kSaver, kWmActivateApp, 0, 0, {kPostClose, Default(kWmActivateApp)}, kDefault, true},
+    {"ActivateAppGained_N", kSaver, kWmActivateApp, 1, 0, {Default(kWmActivateApp, 1)}, kDefault, false},
+    {"NcActivateLost_N", kSaver, kWmNcActivate, 0, 0, {kPostClose, Default(kWmNcActivate)}, kDefault, true},
+    {"NcActivateGained_N", kSaver, kWmNcActivate, 1, 0, {Default(kWmNcActivate, 1)}, kDefault, false},
+    {"ActivateLost_C", kChecking, kWmActivate, 0, 0, {Default(kWmActivate)}, kDefault, false},
+    {"ActivateAppLost_C", kChecking, kWmActivateApp, 0, 0, {Default(kWmActivateApp)}, kDefault, false},
+    {"NcActivateLost_C", kChecking, kWmNcActivate, 0, 0, {Default(kWmNcActivate)}, kDefault, false},
+    {"ActivateLost_P", kPreview, kWmActivate, 0, 0, {Default(kWmActivate)}, kDefault, false},
+    {"ActivateAppLost_P", kPreview, kWmActivateApp, 0, 0, {Default(kWmActivateApp)}, kDefault, false},
+    {"NcActivateLost_P", kPreview, kWmNcActivate, 0, 0, {Default(kWmNcActivate)}, kDefault, false},
     // WM_CLOSE nobody asked for: ignored in Saver, destroys in Preview.
-    {"CloseUnasked_N", kN, kWmClose, 0, 0, {}, 0, false},
-    {"Close_C", kC, kWmClose, 0, 0, {}, 0, false},
-    {"Close_P", kP, kWmClose, 0, 0, kDestroyed, kDefault, false},
+    {"CloseUnasked_N", kSaver, kWmClose, 0, 0, {}, 0, false},
+    {"Close_C", kChecking, kWmClose, 0, 0, {}, 0, false},
+    {"Close_P", kPreview, kWmClose, 0, 0, kDestroyed, kDefault, false},
     // The cursor.
-    {"SetCursor_N", kN, kWmSetCursor, 0, 0, {"SetCursor(Hidden)", D(kWmSetCursor)}, kDefault, false},
-    {"SetCursor_C", kC, kWmSetCursor, 0, 0, {"SetCursor(Arrow)", D(kWmSetCursor)}, kDefault, false},
-    {"SetCursor_P", kP, kWmSetCursor, 0, 0, {"SetCursor(Arrow)", D(kWmSetCursor)}, kDefault, false},
+    {"SetCursor_N", kSaver, kWmSetCursor, 0, 0, {"SetCursor(Hidden)", Default(kWmSetCursor)}, kDefault, false},
+    {"SetCursor_C", kChecking, kWmSetCursor, 0, 0, {"SetCursor(Arrow)", Default(kWmSetCursor)}, kDefault, false},
+    {"SetCursor_P", kPreview, kWmSetCursor, 0, 0, {"SetCursor(Arrow)", Default(kWmSetCursor)}, kDefault, false},
     // Keys and buttons.
-    {"KeyDown_N", kN, kWmKeyDown, 'A', 0, {kPostClose, D(kWmKeyDown, 'A')}, kDefault, true},
-    {"LButton_N", kN, kWmLButtonDown, 1, kFarAway, {kPostClose, D(kWmLButtonDown, 1, kFarAway)}, kDefault, true},
-    {"RButton_N", kN, kWmRButtonDown, 2, 0, {kPostClose, D(kWmRButtonDown, 2)}, kDefault, true},
-    {"MButton_N", kN, kWmMButtonDown, 16, 0, {kPostClose, D(kWmMButtonDown, 16)}, kDefault, true},
-    {"KeyDown_C", kC, kWmKeyDown, 'A', 0, {D(kWmKeyDown, 'A')}, kDefault, false},
-    {"LButton_C", kC, kWmLButtonDown, 1, 0, {D(kWmLButtonDown, 1)}, kDefault, false},
-    {"RButton_C", kC, kWmRButtonDown, 2, 0, {D(kWmRButtonDown, 2)}, kDefault, false},
-    {"MButton_C", kC, kWmMButtonDown, 16, 0, {D(kWmMButtonDown, 16)}, kDefault, false},
-    {"KeyDown_P", kP, kWmKeyDown, 'A', 0, {D(kWmKeyDown, 'A')}, kDefault, false},
-    {"LButton_P", kP, kWmLButtonDown, 1, 0, {D(kWmLButtonDown, 1)}, kDefault, false},
-    {"RButton_P", kP, kWmRButtonDown, 2, 0, {D(kWmRButtonDown, 2)}, kDefault, false},
-    {"MButton_P", kP, kWmMButtonDown, 16, 0, {D(kWmMButtonDown, 16)}, kDefault, false},
+    {"KeyDown_N", kSaver, kWmKeyDown, 'A', 0, {kPostClose, Default(kWmKeyDown, 'A')}, kDefault, true},
+    {"LButton_N", kSaver, kWmLButtonDown, 1, kFarAway, {kPostClose, Default(kWmLButtonDown, 1, kFarAway)}, kDefault, true},
+    {"RButton_N", kSaver, kWmRButtonDown, 2, 0, {kPostClose, Default(kWmRButtonDown, 2)}, kDefault, true},
+    {"MButton_N", kSaver, kWmMButtonDown, 16, 0, {kPostClose, Default(kWmMButtonDown, 16)}, kDefault, true},
+    {"KeyDown_C", kChecking, kWmKeyDown, 'A', 0, {Default(kWmKeyDown, 'A')}, kDefault, false},
+    {"LButton_C", kChecking, kWmLButtonDown, 1, 0, {Default(kWmLButtonDown, 1)}, kDefault, false},
+    {"RButton_C", kChecking, kWmRButtonDown, 2, 0, {Default(kWmRButtonDown, 2)}, kDefault, false},
+    {"MButton_C", kChecking, kWmMButtonDown, 16, 0, {Default(kWmMButtonDown, 16)}, kDefault, false},
+    {"KeyDown_P", kPreview, kWmKeyDown, 'A', 0, {Default(kWmKeyDown, 'A')}, kDefault, false},
+    {"LButton_P", kPreview, kWmLButtonDown, 1, 0, {Default(kWmLButtonDown, 1)}, kDefault, false},
+    {"RButton_P", kPreview, kWmRButtonDown, 2, 0, {Default(kWmRButtonDown, 2)}, kDefault, false},
+    {"MButton_P", kPreview, kWmMButtonDown, 16, 0, {Default(kWmMButtonDown, 16)}, kDefault, false},
     // System keys never close by themselves.
-    {"SysKeyDown_N", kN, kWmSysKeyDown, 0x12, 0, {D(kWmSysKeyDown, 0x12)}, kDefault, false},
-    {"SysKeyDown_C", kC, kWmSysKeyDown, 0x12, 0, {D(kWmSysKeyDown, 0x12)}, kDefault, false},
-    {"SysKeyDown_P", kP, kWmSysKeyDown, 0x12, 0, {D(kWmSysKeyDown, 0x12)}, kDefault, false},
+    {"SysKeyDown_N", kSaver, kWmSysKeyDown, 0x12, 0, {Default(kWmSysKeyDown, 0x12)}, kDefault, false},
+    {"SysKeyDown_C", kChecking, kWmSysKeyDown, 0x12, 0, {Default(kWmSysKeyDown, 0x12)}, kDefault, false},
+    {"SysKeyDown_P", kPreview, kWmSysKeyDown, 0x12, 0, {Default(kWmSysKeyDown, 0x12)}, kDefault, false},
     // A mouse move with the cursor where it started (the message's own
     // coordinates say otherwise, and are not used).
-    {"MouseMoveUnmoved_N", kN, kWmMouseMove, 0, kFarAway, {"GetCursorPos()", D(kWmMouseMove, 0, kFarAway)}, kDefault, false},
-    {"MouseMove_C", kC, kWmMouseMove, 0, kFarAway, {D(kWmMouseMove, 0, kFarAway)}, kDefault, false},
-    {"MouseMove_P", kP, kWmMouseMove, 0, kFarAway, {D(kWmMouseMove, 0, kFarAway)}, kDefault, false},
+    {"MouseMoveUnmoved_N", kSaver, kWmMouseMove, 0, kFarAway, {"GetCursorPos()", Default(kWmMouseMove, 0, kFarAway)}, kDefault, false},
+    {"MouseMove_C", kChecking, kWmMouseMove, 0, kFarAway, {Default(kWmMouseMove, 0, kFarAway)}, kDefault, false},
+    {"MouseMove_P", kPreview, kWmMouseMove, 0, kFarAway, {Default(kWmMouseMove, 0, kFarAway)}, kDefault, false},
     // System commands: close and screen save swallowed in Saver (both columns).
-    {"ScClose_N", kN, kWmSysCommand, kScClose, 0, {}, 0, false},
-    {"ScScreenSave_N", kN, kWmSysCommand, kScScreenSave, 0, {}, 0, false},
-    {"ScClose_C", kC, kWmSysCommand, kScClose, 0, {}, 0, false},
-    {"ScScreenSave_C", kC, kWmSysCommand, kScScreenSave, 0, {}, 0, false},
+    {"ScClose_N", kSaver, kWmSysCommand, kScClose, 0, {}, 0, false},
+    {"ScScreenSave_N", kSaver, kWmSysCommand, kScScreenSave, 0, {}, 0, false},
+    {"ScClose_C", kChecking, kWmSysCommand, kScClose, 0, {}, 0, false},
+    {"ScScreenSave_C", kChecking, kWmSysCommand, kScScreenSave, 0, {}, 0, false},
     // The whole wParam is compared: SC_CLOSE with low bits set goes to the
     // default, whose WM_CLOSE the closing rule then ignores (nobody asked).
-    {"ScCloseLowBits_N", kN, kWmSysCommand, kScClose | 2, 0, {D(kWmSysCommand, kScClose | 2), kSendClose}, kDefault, false},
-    {"ScMinimize_N", kN, kWmSysCommand, kScMinimize, 0, {D(kWmSysCommand, kScMinimize)}, kDefault, false},
-    {"ScMinimize_C", kC, kWmSysCommand, kScMinimize, 0, {D(kWmSysCommand, kScMinimize)}, kDefault, false},
-    {"ScClose_P", kP, kWmSysCommand, kScClose, 0, Then({D(kWmSysCommand, kScClose), kSendClose}, kDestroyed), kDefault, false},
-    {"ScScreenSave_P", kP, kWmSysCommand, kScScreenSave, 0, {D(kWmSysCommand, kScScreenSave)}, kDefault, false},
+    {"ScCloseLowBits_N", kSaver, kWmSysCommand, kScClose | 2, 0, {Default(kWmSysCommand, kScClose | 2), kSendClose}, kDefault, false},
+    {"ScMinimize_N", kSaver, kWmSysCommand, kScMinimize, 0, {Default(kWmSysCommand, kScMinimize)}, kDefault, false},
+    {"ScMinimize_C", kChecking, kWmSysCommand, kScMinimize, 0, {Default(kWmSysCommand, kScMinimize)}, kDefault, false},
+    {"ScClose_P", kPreview, kWmSysCommand, kScClose, 0, Then({Default(kWmSysCommand, kScClose), kSendClose}, kDestroyed), kDefault, false},
+    {"ScScreenSave_P", kPreview, kWmSysCommand, kScScreenSave, 0, {Default(kWmSysCommand, kScScreenSave)}, kDefault, false},
     // Anything else.
-    {"Paint_N", kN, kWmPaint, 0, 0, {D(kWmPaint)}, kDefault, false},
-    {"Paint_C", kC, kWmPaint, 0, 0, {D(kWmPaint)}, kDefault, false},
-    {"Paint_P", kP, kWmPaint, 0, 0, {D(kWmPaint)}, kDefault, false},
+    {"Paint_N", kSaver, kWmPaint, 0, 0, {Default(kWmPaint)}, kDefault, false},
+    {"Paint_C", kChecking, kWmPaint, 0, 0, {Default(kWmPaint)}, kDefault, false},
+    {"Paint_P", kPreview, kWmPaint, 0, 0, {Default(kWmPaint)}, kDefault, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Messages, ProcTable, ::testing::ValuesIn(kRows),
@@ -194,7 +197,7 @@ TEST_F(WindowProcTest, CreateRecordsWindowCursorAndTick) {
     platform_.tick = 4242;
     platform_.cursor = {-3, 7};
     CreateWindow();
-    EXPECT_EQ(settings_.window, W);
+    EXPECT_EQ(settings_.window, kWindow);
     EXPECT_EQ(settings_.startCursor.x, -3);
     EXPECT_EQ(settings_.startCursor.y, 7);
     EXPECT_EQ(settings_.startTick, 4242u);
@@ -204,7 +207,7 @@ TEST_F(WindowProcTest, CreateRecordsWindowCursorAndTick) {
 TEST_F(WindowProcTest, PreviewCloseDestroysAndQuits) {
     UseMode(RunMode::Preview);
     CreateWindow();
-    platform_.PostMessage(W, kWmClose, 0, 0);
+    platform_.PostMessage(kWindow, kWmClose, 0, 0);
     RunQueue();
     EXPECT_FALSE(platform_.windowAlive);
     EXPECT_TRUE(QuitQueued());
@@ -252,7 +255,7 @@ TEST_F(WindowProcTest, OneMillisecondAfterTheGraceAsks) {
                                    // BeginPasswordCheck: flag, then the arrow at once.
                                    "SendMessage(77,WM_SETCURSOR,0,0)",
                                    "SetCursor(Arrow)",
-                                   D(kWmSetCursor),
+                                   Default(kWmSetCursor),
                                    // VerifySaverPassword with the saver window as parent.
                                    "IsNtFamily()",
                                    "LoadSystemLibrary(PASSWORD.CPL)",
@@ -263,12 +266,12 @@ TEST_F(WindowProcTest, OneMillisecondAfterTheGraceAsks) {
                                    // EndPasswordCheck: flag, hidden cursor, new start position.
                                    "SendMessage(77,WM_SETCURSOR,0,0)",
                                    "SetCursor(Hidden)",
-                                   D(kWmSetCursor),
+                                   Default(kWmSetCursor),
                                    "GetCursorPos()",
                                    // Verified: destroyed.
                                    "DestroyWindow(77)",
                                    "PostQuitMessage(0)",
-                                   D(kWmDestroy),
+                                   Default(kWmDestroy),
                                }));
     EXPECT_EQ(Verifies(), 1);
     EXPECT_FALSE(platform_.windowAlive);
@@ -348,8 +351,8 @@ TEST_F(WindowProcTest, AnUnaskedCloseIsIgnored) {
     for (uint32_t tick : {0u, 100000u}) {
         platform_.tick = tick;
         EXPECT_EQ(platform_.Deliver(kWmClose), 0);
-        platform_.PostMessage(W, kWmClose, 0, 0);
-        platform_.SendMessage(W, kWmClose, 0, 0);
+        platform_.PostMessage(kWindow, kWmClose, 0, 0);
+        platform_.SendMessage(kWindow, kWmClose, 0, 0);
         RunQueue();
     }
     EXPECT_TRUE(platform_.windowAlive);
@@ -464,17 +467,17 @@ TEST_F(WindowProcTest, ReentrantMessagesDuringTheCheckAreHarmless) {
         // the mouse, another program closes us; the dialog's own loop
         // dispatches what is posted.
         platform_.cursor = {900, 900};
-        platform_.SendMessage(W, kWmActivate, 0, 0);
-        platform_.SendMessage(W, kWmActivateApp, 0, 0);
-        platform_.SendMessage(W, kWmNcActivate, 0, 0);
-        platform_.SendMessage(W, kWmKeyDown, 'B', 0);
-        platform_.SendMessage(W, kWmLButtonDown, 1, 0);
-        platform_.SendMessage(W, kWmMouseMove, 0, 0);
-        platform_.SendMessage(W, kWmSetCursor, 0, 0);
-        EXPECT_EQ(platform_.SendMessage(W, kWmClose, 0, 0), 0);
-        platform_.PostMessage(W, kWmClose, 0, 0);
-        platform_.PostMessage(W, kWmKeyDown, 'C', 0);
-        platform_.PostMessage(W, kWmActivate, 0, 0);
+        platform_.SendMessage(kWindow, kWmActivate, 0, 0);
+        platform_.SendMessage(kWindow, kWmActivateApp, 0, 0);
+        platform_.SendMessage(kWindow, kWmNcActivate, 0, 0);
+        platform_.SendMessage(kWindow, kWmKeyDown, 'B', 0);
+        platform_.SendMessage(kWindow, kWmLButtonDown, 1, 0);
+        platform_.SendMessage(kWindow, kWmMouseMove, 0, 0);
+        platform_.SendMessage(kWindow, kWmSetCursor, 0, 0);
+        EXPECT_EQ(platform_.SendMessage(kWindow, kWmClose, 0, 0), 0);
+        platform_.PostMessage(kWindow, kWmClose, 0, 0);
+        platform_.PostMessage(kWindow, kWmKeyDown, 'C', 0);
+        platform_.PostMessage(kWindow, kWmActivate, 0, 0);
         EXPECT_EQ(platform_.PumpQueue(), 3);
     };
     platform_.tick = 50000;
@@ -557,7 +560,7 @@ TEST_F(WindowProcTest, ALibraryOfAnotherNameIsNotTaken) {
     platform_.libraries["password.cpl.bak"] = {0x100, {"VerifyScreenSavePwd"}};
     platform_.libraries["MPR"] = {0x200, {"PwdChangePasswordA"}};
     StartSaver(0);
-    EXPECT_TRUE(shell::VerifySaverPassword(W));
+    EXPECT_TRUE(shell::VerifySaverPassword(kWindow));
     shell::ChangeSaverPassword(5);
     EXPECT_EQ(Only(platform_.calls, {"LoadSystemLibrary", "GetProcAddress"}),
               (Calls{"LoadSystemLibrary(PASSWORD.CPL)", "LoadSystemLibrary(MPR.DLL)"}));
