@@ -15,143 +15,81 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/file_input.h"
+#include "platform/registry_file_replace.h"
 #include "platform/registry_text.h"
 
 namespace vitrelle::platform {
 
 namespace {
 
-enum class ReadResult { Missing, Usable, Unusable };
-
 // ---------------------------------------------------------------------------
 // Files.
 
-// The bytes of a regular file of at most the cap, never blocking and never
-// reading anything else.
-ReadResult ReadFileBytes(const std::string& path, std::string* bytes, mode_t* mode) {
-    if (path.empty()) return ReadResult::Unusable;
-    struct stat info;
-    // Devices are never opened: opening some has effects of its own.
-    if (stat(path.c_str(), &info) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? ReadResult::Missing : ReadResult::Unusable;
-    }
-    if (!S_ISREG(info.st_mode) || uint64_t(info.st_size) > RegistryFile::kMaxFileBytes) return ReadResult::Unusable;
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Unusable;
-    // The descriptor decides: the path may have been swapped since the stat.
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_size < 0 ||
-        uint64_t(info.st_size) > RegistryFile::kMaxFileBytes) {
-        close(fd);
-        return ReadResult::Unusable;
-    }
-    *mode = info.st_mode;
-    // Up to one byte past the cap, in case the file grew since the fstat.
-    bytes->assign(RegistryFile::kMaxFileBytes + 1, '\0');
-    size_t done = 0;
-    while (done < bytes->size()) {
-        const ssize_t n = read(fd, &(*bytes)[done], bytes->size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            return ReadResult::Unusable;
-        }
-        if (n == 0) break;
-        done += size_t(n);
-    }
-    close(fd);
-    if (done > RegistryFile::kMaxFileBytes) return ReadResult::Unusable;
-    bytes->resize(done);
-    return ReadResult::Usable;
-}
+std::string SystemMessage(int error) { return std::strerror(error); }
 
 // The file the path finally names: the path itself, or for a symlink the
 // target it resolves to. False for a link that dangles or loops.
-bool ResolveTarget(const std::string& path, std::string* target) {
+bool ResolveTarget(const std::string& path, std::string* target, std::string* why) {
     struct stat info;
-    if (path.empty()) return false;
     if (lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
         *target = path;
         return true;
     }
     char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) == nullptr) return false;
+    if (realpath(path.c_str(), resolved) == nullptr) {
+        const int error = errno;
+        *why = path + ": " +
+               (error == ENOENT ? std::string("a symbolic link to a file that does not exist")
+                                : error == ELOOP ? std::string("a symbolic link that loops") : SystemMessage(error));
+        return false;
+    }
     *target = resolved;
     return true;
 }
 
 // What the store's path holds now: the file it finally names, that file's
 // mode (0 when there is none) and its text, a header only for a missing or
-// empty file. False when the link dangles or loops, or the file is unusable
-// (unreadable, not regular, too big, malformed).
-bool ReadStore(const std::string& path, std::string* target, mode_t* mode, RegDocument* doc) {
+// empty file. False with the reason when the link dangles or loops, or the
+// file is unusable (unreadable, not regular, too big, not a settings file).
+bool ReadStore(const std::string& path, std::string* target, mode_t* mode, RegDocument* doc, std::string* why) {
     *mode = 0;
-    if (!ResolveTarget(path, target)) return false;
+    if (path.empty()) {
+        *why = "no settings file: no home folder was found";
+        return false;
+    }
+    if (!ResolveTarget(path, target, why)) return false;
+    InputFile file;
     std::string bytes;
-    const ReadResult result = ReadFileBytes(*target, &bytes, mode);
-    if (result == ReadResult::Unusable) return false;
-    if (result == ReadResult::Missing || bytes.empty()) {  // nothing to keep
+    if (file.Open(target->c_str())) {
+        *mode = mode_t(file.Mode());
+        file.ReadAll(RegistryFile::kMaxFileBytes, &bytes);
+    }
+    switch (file.Error()) {
+    case InputError::None:
+        break;
+    case InputError::Missing:
+        *doc = NewRegDocument();  // nothing to keep
+        return true;
+    case InputError::NotRegular:
+        *why = *target + ": not a regular file, so it is left as it is";
+        return false;
+    case InputError::TooBig:
+        *why = *target + ": larger than 1 MiB, so it is left as it is";
+        return false;
+    case InputError::Unreadable:
+        *why = *target + ": cannot be read: " + SystemMessage(file.SystemError());
+        return false;
+    }
+    if (bytes.empty()) {
         *doc = NewRegDocument();
         return true;
     }
-    return ParseRegDocument(bytes, doc);
-}
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// mkdir -p with mode 0700 for the folders that are missing.
-bool MakeFolders(const std::string& folder) {
-    struct stat info;
-    if (stat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
-    if (errno != ENOENT) return false;
-    const std::string parent = FolderOf(folder);
-    if (parent != folder && !MakeFolders(parent)) return false;
-    if (mkdir(folder.c_str(), 0700) == 0) return true;
-    return errno == EEXIST && stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// Temporary file in the target's folder, fsync, rename over the target,
-// fsync of the folder. On failure the temporary file is gone and the target
-// is as it was.
-bool ReplaceFile(const std::string& target, const std::string& bytes, bool keepMode, mode_t mode) {
-    const std::string folder = FolderOf(target);
-    if (!MakeFolders(folder)) return false;
-    std::string temp = folder + "/." + BaseOf(target) + ".XXXXXX";
-    const int fd = mkostemp(&temp[0], O_CLOEXEC);  // mode 0600
-    if (fd < 0) return false;
-    if (keepMode) fchmod(fd, mode & 0777);  // on failure it stays 0600, which is no worse
-    bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temp.c_str());
+    if (!ParseRegDocument(bytes, doc)) {
+        *why = *target +
+               ": not a settings file (its first line is not \"Windows Registry Editor Version 5.00\"), so it is "
+               "left as it is";
         return false;
-    }
-    // The rename is done; a folder that cannot be synced changes nothing now.
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
     }
     return true;
 }
@@ -199,12 +137,15 @@ RegistryFile::~RegistryFile() {
 }
 
 bool RegistryFile::Open(const char* path, bool create, shell::RegistryKey* key) {
-    if (key == nullptr || !ValidRegKeyPath(path)) return false;
+    if (key == nullptr || !ValidRegKeyPath(path)) {
+        lastError_ = path_ + ": not a key name: " + (path != nullptr ? path : "(none)");
+        return false;
+    }
     std::string target;
     mode_t mode = 0;
     RegDocument doc;
     // An unusable file holds no keys and is never rewritten.
-    if (!ReadStore(path_, &target, &mode, &doc)) return false;
+    if (!ReadStore(path_, &target, &mode, &doc, &lastError_)) return false;
     Key opened;
     opened.path = path;
     if (RegKeyExists(doc, opened.path)) {
@@ -212,6 +153,7 @@ bool RegistryFile::Open(const char* path, bool create, shell::RegistryKey* key) 
     } else if (create) {
         opened.created = true;
     } else {
+        lastError_ = target + ": no key HKEY_CURRENT_USER\\" + opened.path;
         return false;
     }
     if (nextKey_ == 0) ++nextKey_;  // 0 is never a key
@@ -241,9 +183,15 @@ bool RegistryFile::QueryValue(shell::RegistryKey key, const char* name, uint8_t*
 
 bool RegistryFile::SetDword(shell::RegistryKey key, const char* name, uint32_t value) {
     const auto found = keys_.find(key);
-    if (found == keys_.end()) return false;
+    if (found == keys_.end()) {
+        lastError_ = path_ + ": a key that is not open";
+        return false;
+    }
     const std::string spelled = name != nullptr ? name : "";
-    if (!ValidRegValueName(spelled.c_str())) return false;
+    if (!ValidRegValueName(spelled.c_str())) {
+        lastError_ = path_ + ": a value name with a line break";
+        return false;
+    }
     Key& open = found->second;
     const std::string folded = FoldRegName(spelled);
     open.values[folded] = DwordBytes(value);
@@ -257,12 +205,16 @@ bool RegistryFile::SetDword(shell::RegistryKey key, const char* name, uint32_t v
     return true;
 }
 
-void RegistryFile::CloseKey(shell::RegistryKey key) {
+bool RegistryFile::CloseKey(shell::RegistryKey key) {
     const auto found = keys_.find(key);
-    if (found == keys_.end()) return;
+    if (found == keys_.end()) {
+        lastError_ = path_ + ": a key that is not open";
+        return false;
+    }
     const Key closing = std::move(found->second);
     keys_.erase(found);
-    if (closing.created || !closing.changes.empty()) Commit(closing);
+    if (!closing.created && closing.changes.empty()) return true;
+    return Commit(closing);
 }
 
 // Applies the key's changes to the file as it is now and stores it.
@@ -270,12 +222,24 @@ bool RegistryFile::Commit(const Key& key) {
     std::string target;
     mode_t mode = 0;
     RegDocument doc;
-    if (!ReadStore(path_, &target, &mode, &doc)) return false;
+    if (!ReadStore(path_, &target, &mode, &doc, &lastError_)) return false;
     if (!ApplyDwordChanges(&doc, key.path, key.changes)) return true;  // nothing changes
-    const std::string bytes = SerializeRegDocument(doc);
-    if (bytes.size() > kMaxFileBytes) return false;  // it could never be read back
-    // mode is 0 when there was no file to take it from.
-    return ReplaceFile(target, bytes, mode != 0, mode);
+    // mode is 0 when there was no file to take it from. A file that its
+    // owner may not write was made read-only on purpose: it stays.
+    if (mode != 0 && (mode & S_IWUSR) == 0) {
+        lastError_ = target + ": the file is read-only, so it is left as it is";
+        return false;
+    }
+    std::string bytes;
+    if (!EncodeRegDocument(doc, &bytes)) {
+        lastError_ = target + ": a name that a UTF-16 file cannot hold";
+        return false;
+    }
+    if (bytes.size() > kMaxFileBytes) {  // it could never be read back
+        lastError_ = target + ": the settings would make it larger than 1 MiB, so it is left as it is";
+        return false;
+    }
+    return ReplaceFile(target, bytes, mode != 0, mode, &lastError_);
 }
 
 }  // namespace vitrelle::platform

@@ -8,26 +8,33 @@
 //   "UseMirrors"=dword:00000001
 //   "ScopeTypes"=dword:00000007
 //
-// Reading. The file is opened without blocking and only when it is a regular
-// file of at most kMaxFileBytes; a FIFO, device, directory, socket or
-// oversized file is never read. A file that is missing (or empty) holds no
-// keys. A file that cannot be read, is not a regular file, is too big, or
-// whose first line is not a header is *unusable*: it holds no keys for
-// lookups and is never rewritten, so CreateKey fails on it and nothing of
-// the user's is lost (the shell then drops the dialog's choice silently, as
-// it would for a registry key it cannot create). Inside a usable file, each
-// line that cannot be parsed is kept byte for byte and means nothing.
+// Reading. The file is read through InputFile (platform/file_input.h): opened
+// without blocking and only when it is a regular file of at most
+// kMaxFileBytes; a FIFO, device, directory, socket or oversized file is
+// never read. It may be UTF-8 or UTF-16LE with a BOM, as the registry
+// editors export it, and is written back in the encoding it came in. A file
+// that is missing (or empty) holds no keys. A file that cannot be read, is
+// not a regular file, is too big, or whose first line is not a header is
+// *unusable*: it holds no keys for lookups and is never rewritten, so
+// CreateKey fails on it and nothing of the user's is lost; LastError says
+// so. Inside a usable file, each line that cannot be parsed is kept byte for
+// byte and means nothing.
 //
 // Writing. SetDword changes the open key only; CloseKey of a key that was
 // changed or created reads the file again, applies the key's changes to
 // what is there now, and replaces the file atomically (a temporary file in
 // the same folder, fsync, rename, fsync of the folder). Missing folders are
 // made with mode 0700, a new file gets mode 0600, an old file keeps its
-// mode. Every byte of the file that is not one of the changed values stays
-// as it was, line ends included (registry_text.h says where changed and new
-// lines go). A value already stored as the same dword is not touched, and
-// nothing is written when nothing changes. Any failure removes the
-// temporary file and leaves the old file whole.
+// mode. A file whose owner may not write it (mode 0400, say) is never
+// replaced: CloseKey fails. Every byte of the file that is not one of the
+// changed values stays as it was, line ends included (registry_text.h says
+// where changed and new lines go). A value already stored as the same dword
+// is not touched, and nothing is written when nothing changes. Any failure
+// (full disk, read-only folder, a file that cannot be replaced) makes
+// CloseKey return false with the reason in LastError, removes the temporary
+// file and leaves the old file whole. A writer killed half-way may leave its
+// temporary file (".registry.reg.XXXXXX"); writers lock theirs, and each
+// write first removes those that no live writer holds.
 //
 // Symbolic links: when the path itself is a symlink the write goes through
 // to the file it finally names (the temporary file is made in that file's
@@ -71,7 +78,10 @@ public:
     // data may be null to ask only for the length.
     bool QueryValue(shell::RegistryKey key, const char* name, uint8_t* data, uint32_t* size) override;
     bool SetDword(shell::RegistryKey key, const char* name, uint32_t value) override;
-    void CloseKey(shell::RegistryKey key) override;
+    bool CloseKey(shell::RegistryKey key) override;
+    // "<file>: <cause>", e.g. ".../registry.reg: the file is read-only, so it
+    // is left as it is".
+    std::string LastError() const override { return lastError_; }
 
     const std::string& Path() const { return path_; }
 
@@ -89,6 +99,7 @@ private:
     bool Commit(const Key& key);
 
     std::string path_;
+    std::string lastError_;
     std::map<shell::RegistryKey, Key> keys_;
     shell::RegistryKey nextKey_ = 1;
 };

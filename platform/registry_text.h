@@ -2,10 +2,13 @@
 // into entries that keep every byte, the values of a key, and a key's dword
 // values changed in place. Pure: no files, no state.
 //
-// The first line (after an optional UTF-8 BOM) must be "Windows Registry
-// Editor Version 5.00" or "REGEDIT4", with LF or CRLF line ends; text
-// without it is not a registry file. After it, each line that cannot be
-// parsed is kept byte for byte and means nothing.
+// The text is UTF-8 (or ASCII), with an optional UTF-8 BOM, or UTF-16LE with
+// its BOM as the registry editors write it (then decoded for parsing and
+// encoded again when written, so it keeps its encoding). Its first line
+// must be "Windows Registry Editor Version 5.00" or "REGEDIT4", with LF or
+// CRLF line ends; text without it is not a registry file, nor is a UTF-16
+// file of an odd number of bytes. After it, each line that cannot be parsed
+// is kept byte for byte and means nothing.
 //
 // What is understood: "[HKEY_CURRENT_USER\path]" section lines (other hives
 // and "[-...]" deletion sections are kept and never match), and under them
@@ -27,6 +30,11 @@
 // neither blank nor a comment, a new section (after one blank line) goes at
 // the end, all with the file's line end (that of its first line; LF for a
 // new document). A value already stored as the same dword is not touched.
+// A kept line that means nothing keeps meaning nothing: a last line without
+// a line end that ends in a lone CR gets CR LF (LF alone would turn the two
+// into one line end), and no blank line is put after a last line that ends
+// in a "\" continuation (it would complete the value; a section or value
+// line after it never can).
 #pragma once
 
 #include <cstdint>
@@ -63,7 +71,8 @@ struct RegEntry {
 };
 
 struct RegDocument {
-    std::string bom;
+    std::string bom;                // as in the file: "", UTF-8's or UTF-16LE's
+    bool utf16 = false;             // the file is UTF-16LE; lines hold its text as UTF-8
     std::vector<RegEntry> entries;  // the header first
     std::string eol = "\n";         // for lines added
 };
@@ -95,7 +104,11 @@ RegDocument NewRegDocument();
 // header, as for an empty text; *doc then means nothing.
 bool ParseRegDocument(const std::string& bytes, RegDocument* doc);
 
-// The bytes of the document: those parsed, with any changes made since.
+// The bytes of the document, in its encoding: those parsed, with any changes
+// made since. False when a UTF-16 document holds text that is not UTF-8 (a
+// caller's name), which it cannot store.
+bool EncodeRegDocument(const RegDocument& doc, std::string* bytes);
+// The same, or "" where EncodeRegDocument fails.
 std::string SerializeRegDocument(const RegDocument& doc);
 
 bool RegKeyExists(const RegDocument& doc, const std::string& keyPath);

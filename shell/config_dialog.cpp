@@ -1,5 +1,7 @@
 #include "shell/config_dialog.h"
 
+#include <string>
+
 #include "shell/shell_state.h"
 
 namespace vitrelle::shell {
@@ -23,7 +25,11 @@ intptr_t ConfigDialogProc(DialogControls& dialog, uint32_t message, uintptr_t wP
         if (dialog.IsDlgButtonChecked(kIdParlor) == kBstChecked) settings.scopeTypes += 2;
         if (dialog.IsDlgButtonChecked(kIdPhotos) == kBstChecked) settings.scopeTypes += 4;
         if (dialog.IsDlgButtonChecked(kIdPlatonic) == kBstChecked) settings.scopeTypes += 1;
-        if (Shell().registry != nullptr) settings.WriteOwnSettings(*Shell().registry);
+        if (std::string error; Shell().registry != nullptr && !settings.WriteOwnSettings(*Shell().registry, &error)) {
+            // The choice is lost: the user must know, and why.
+            const std::string text = "The settings could not be saved.\n" + error;
+            if (Shell().platform != nullptr) Shell().platform->ShowError(text.c_str());
+        }
         dialog.EndDialog(kIdOk);
         break;
     case kIdCancel:

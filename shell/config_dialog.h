@@ -1,5 +1,8 @@
 // ConfigDialogProc: dialog 104, where the user turns mirrors on or off and
-// ticks scope types. OK stores both; Cancel changes nothing.
+// ticks scope types. OK stores both; Cancel changes nothing. When OK cannot
+// store them, an "Error" box (ShellPlatform::ShowError) says so, naming the
+// settings file or key and the cause, and the dialog then closes as after
+// any OK: the stored settings stay as they were, and the user knows.
 #pragma once
 
 #include <cstdint>

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace vitrelle::shell {
 
@@ -22,8 +23,12 @@ public:
     virtual bool QueryValue(RegistryKey key, const char* name, uint8_t* data, uint32_t* size) = 0;
     // Stores a 4-byte little-endian DWORD.
     virtual bool SetDword(RegistryKey key, const char* name, uint32_t value) = 0;
-    // Closes the key; changes made through it are stored by then.
-    virtual void CloseKey(RegistryKey key) = 0;
+    // Closes the key; changes made through it are stored by then. False when
+    // they could not be stored (the key is closed all the same).
+    virtual bool CloseKey(RegistryKey key) = 0;
+    // Why the last call that failed did, for a person: the file or key it
+    // concerns and the cause. Empty when nothing has failed.
+    virtual std::string LastError() const = 0;
 };
 
 }  // namespace vitrelle::shell

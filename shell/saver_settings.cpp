@@ -43,12 +43,22 @@ void SaverSettings::ReadOwnSettings(Registry& registry) {
     registry.CloseKey(key);
 }
 
-void SaverSettings::WriteOwnSettings(Registry& registry) const {
+bool SaverSettings::WriteOwnSettings(Registry& registry, std::string* error) const {
+    std::string why;
     RegistryKey key = 0;
-    if (!registry.CreateKey(kOwnKey, &key)) return;
-    registry.SetDword(key, "UseMirrors", uint32_t(useMirrors));
-    registry.SetDword(key, "ScopeTypes", scopeTypes);
-    registry.CloseKey(key);
+    if (!registry.CreateKey(kOwnKey, &key)) {
+        why = registry.LastError();
+    } else {
+        // The first failure is the one to tell; the key is closed all the same.
+        if (!registry.SetDword(key, "UseMirrors", uint32_t(useMirrors))) why = registry.LastError();
+        if (!registry.SetDword(key, "ScopeTypes", scopeTypes) && why.empty()) why = registry.LastError();
+        const bool closed = registry.CloseKey(key);
+        if (!closed && why.empty()) why = registry.LastError();
+        if (closed && why.empty()) return true;
+    }
+    if (why.empty()) why = "the settings store gave no reason";
+    if (error != nullptr) *error = why;
+    return false;
 }
 
 }  // namespace vitrelle::shell

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "shell/registry.h"
 #include "shell/types.h"
@@ -32,9 +33,10 @@ struct SaverSettings {
     void ReadSystemSettings(Registry& registry);
     // "UseMirrors" and "ScopeTypes".
     void ReadOwnSettings(Registry& registry);
-    // Both own options as DWORDs; creates the key when missing. Failures
-    // are silent: the choice is lost, nothing else changes.
-    void WriteOwnSettings(Registry& registry) const;
+    // Both own options as DWORDs; creates the key when missing. False when
+    // they were not both stored, with the store's reason (the file or key
+    // and the cause) in *error; what was stored before stays as it was.
+    bool WriteOwnSettings(Registry& registry, std::string* error = nullptr) const;
 };
 
 // Reads a 4-byte value into *field; a missing, longer or shorter value

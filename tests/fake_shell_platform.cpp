@@ -371,7 +371,11 @@ bool FakeRegistry::OpenKey(const char* path, RegistryKey* key) {
 
 bool FakeRegistry::CreateKey(const char* path, RegistryKey* key) {
     calls.push_back(std::string("CreateKey(") + path + ")");
-    if (createFails) return false;
+    if (createFails) {
+        lastError_ = std::string("HKEY_CURRENT_USER\\") + path + ": creation refused";
+        return false;
+    }
+    if (closeFails) beforeClose_ = keys;
     keys[path];
     *key = Handle(path);
     return true;
@@ -399,11 +403,21 @@ bool FakeRegistry::SetDword(RegistryKey key, const char* name, uint32_t value) {
         ADD_FAILURE() << "SetDword on a key that is not open";
         return false;
     }
+    if (setFails) {
+        lastError_ = "HKEY_CURRENT_USER\\" + handles_[key - 1] + ": setting " + name + " refused";
+        return false;
+    }
     SetDwordValue(handles_[key - 1], name, value);
     return true;
 }
 
-void FakeRegistry::CloseKey(RegistryKey) { calls.push_back("CloseKey()"); }
+bool FakeRegistry::CloseKey(RegistryKey) {
+    calls.push_back("CloseKey()");
+    if (!closeFails) return true;
+    keys = beforeClose_;  // nothing of it was stored
+    lastError_ = "the store: changes not stored";
+    return false;
+}
 
 // ---------------------------------------------------------------------------
 // FakeDialog

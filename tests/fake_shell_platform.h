@@ -146,6 +146,8 @@ public:
     std::map<std::string, std::map<std::string, std::vector<uint8_t>>> keys;
     std::vector<std::string> calls;
     bool createFails = false;
+    bool setFails = false;    // every SetDword fails
+    bool closeFails = false;  // CloseKey cannot store the changes
 
     void SetDwordValue(const std::string& key, const std::string& name, uint32_t value);
     // The stored value as a little-endian DWORD; fails the test if it is not 4 bytes.
@@ -156,9 +158,12 @@ public:
     bool CreateKey(const char* path, shell::RegistryKey* key) override;
     bool QueryValue(shell::RegistryKey key, const char* name, uint8_t* data, uint32_t* size) override;
     bool SetDword(shell::RegistryKey key, const char* name, uint32_t value) override;
-    void CloseKey(shell::RegistryKey key) override;
+    bool CloseKey(shell::RegistryKey key) override;
+    std::string LastError() const override { return lastError_; }
 
 private:
+    std::string lastError_;
+    std::map<std::string, std::map<std::string, std::vector<uint8_t>>> beforeClose_;
     std::vector<std::string> handles_;  // handle h names handles_[h - 1]
     shell::RegistryKey Handle(const std::string& path);
 };

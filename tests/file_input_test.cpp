@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -75,6 +77,71 @@ TEST(InputFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
     file.Close();
     unlink(link.c_str());
     unlink(target.c_str());
+}
+
+// ReadAll reads what the file holds: the buffer follows the file's size, not
+// the limit, and a file over the limit is refused.
+TEST(InputFile, ReadAllReadsWhatTheFileHolds) {
+    const std::string path = TempPath("all");
+    constexpr size_t kLimit = size_t(1) << 20;
+    for (size_t size : {size_t(0), size_t(10), size_t(4097), kLimit - 1, kLimit, kLimit + 1}) {
+        SCOPED_TRACE(size);
+        std::vector<uint8_t> bytes(size);
+        for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 7);
+        test::WriteFile(path, bytes);
+        platform::InputFile file;
+        ASSERT_TRUE(file.Open(path.c_str()));
+        std::string read;
+        const bool ok = file.ReadAll(kLimit, &read);
+        EXPECT_EQ(ok, size <= kLimit);
+        if (ok) {
+            EXPECT_EQ(read, std::string(bytes.begin(), bytes.end()));
+            EXPECT_LE(read.capacity(), size + 64) << "the buffer is sized to the file";
+            EXPECT_EQ(file.Error(), platform::InputError::None);
+        } else {
+            EXPECT_EQ(file.Error(), platform::InputError::TooBig);
+        }
+    }
+    unlink(path.c_str());
+
+    // A file that holds more than its reported size (0 here) is read whole.
+    platform::InputFile status;
+    ASSERT_TRUE(status.Open("/proc/self/status"));
+    EXPECT_EQ(status.Size(), 0u);
+    std::string text;
+    ASSERT_TRUE(status.ReadAll(kLimit, &text));
+    EXPECT_NE(text.find("VmRSS"), std::string::npos);
+    EXPECT_EQ(text.back(), '\n');
+}
+
+// Why Open failed, for a caller that tells the user.
+TEST(InputFile, OpenSaysWhyItFailed) {
+    platform::InputFile file;
+    EXPECT_FALSE(file.Open(TempPath("missing").c_str()));
+    EXPECT_EQ(file.Error(), platform::InputError::Missing);
+    EXPECT_FALSE(file.Open((TempPath("missing") + "/below").c_str()));
+    EXPECT_EQ(file.Error(), platform::InputError::Missing);
+    for (const test::HostileEntry& entry : test::HostileEntries()) {
+        SCOPED_TRACE(entry.label);
+        const std::string path = TempPath("why");
+        std::remove(path.c_str());
+        if (!test::MakeHostile(entry, path)) continue;
+        EXPECT_FALSE(file.Open(path.c_str()));
+        const bool unreadable = std::string(entry.label) == "unreadable";
+        EXPECT_EQ(file.Error(), unreadable ? platform::InputError::Unreadable : platform::InputError::NotRegular);
+        if (unreadable) {
+            EXPECT_EQ(file.SystemError(), EACCES);
+        }
+        std::remove(path.c_str());
+    }
+    const std::string path = TempPath("mode");
+    test::WriteFile(path, {1});
+    ASSERT_EQ(chmod(path.c_str(), 0640), 0);
+    ASSERT_TRUE(file.Open(path.c_str()));
+    EXPECT_EQ(file.Mode() & 07777, 0640u);
+    EXPECT_EQ(file.Error(), platform::InputError::None);
+    file.Close();
+    unlink(path.c_str());
 }
 
 // A file that reports no size although it holds bytes (as /proc files do)

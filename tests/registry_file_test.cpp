@@ -9,12 +9,15 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -22,6 +25,7 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -62,6 +66,32 @@ std::string ToCrlf(const std::string& text) {
     return out;
 }
 
+// UTF-8 text as UTF-16LE code units, without a BOM.
+std::string Utf16Units(const std::string& text) {
+    std::string out;
+    auto put = [&out](uint32_t unit) {
+        out += char(unit & 0xFF);
+        out += char(unit >> 8);
+    };
+    for (size_t i = 0; i < text.size();) {
+        const uint8_t lead = uint8_t(text[i]);
+        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+        for (int k = 1; k < length; ++k) code = code << 6 | (uint8_t(text[i + size_t(k)]) & 0x3F);
+        if (code >= 0x10000) {
+            put(0xD800 + ((code - 0x10000) >> 10));
+            put(0xDC00 + ((code - 0x10000) & 0x3FF));
+        } else {
+            put(code);
+        }
+        i += size_t(length);
+    }
+    return out;
+}
+
+// As the registry editors export: UTF-16LE with a BOM.
+std::string Utf16(const std::string& text) { return "\xFF\xFE" + Utf16Units(text); }
+
 std::vector<std::string> Entries(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());
@@ -93,14 +123,18 @@ Values ReadSettings(const std::string& path) {
     return {settings.passwordDelay, settings.mouseThreshold, settings.useMirrors, settings.scopeTypes};
 }
 
-// The dialog's OK: the own options written through a fresh store.
-void WriteSettings(const std::string& path, int32_t useMirrors, uint32_t scopeTypes) {
+// The dialog's OK: the own options written through a fresh store. True when
+// they were stored; otherwise *error says why.
+bool WriteSettings(const std::string& path, int32_t useMirrors, uint32_t scopeTypes, std::string* error = nullptr) {
     RegistryFile registry(path);
     SaverSettings settings;
     settings.useMirrors = useMirrors;
     settings.scopeTypes = scopeTypes;
-    settings.WriteOwnSettings(registry);
+    return settings.WriteOwnSettings(registry, error);
 }
+
+// Whether the text holds the part.
+bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
 // Permission bits do not stop root, and the tests run as root in CI: then
 // the action runs in a child process as the unprivileged user "nobody"
@@ -235,6 +269,21 @@ const std::vector<ReadCase>& ReadCases() {
          kDefaults},
         {"utf16_file_is_unusable", std::string("\xff\xfeW\0i\0n\0\n\0", 10) + kOwn, kDefaults},
         {"header_not_first", "\n" + kHeader + kOwn + "\"ScopeTypes\"=dword:00000001\n", kDefaults},
+        // What the registry editors export: UTF-16LE with a BOM and CRLF.
+        {"utf16_export",
+         Utf16(ToCrlf(kHeader + "\n" + kSystem + "\"Mouse Threshold\"=dword:00000021\n\n" + kOwn +
+                      "\"UseMirrors\"=dword:00000000\n\"ScopeTypes\"=dword:00000005\n")),
+         {15, 33, 0, 5}},
+        {"utf16_beyond_ascii",
+         Utf16(ToCrlf(kHeader + "\n[HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork\\Fotos \u00fcber \u2728]\n" +
+                      "\"ScopeTypes\"=dword:00000001\n\n" + kOwn + "\"Titel \u00e4\u00f6\"=\"Kaleidoskop \U0001F308\"\n" +
+                      "\"ScopeTypes\"=dword:00000006\n")),
+         {15, 50, 1, 6}},
+        {"utf16_odd_length_is_unusable",
+         Utf16(ToCrlf(kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n")) + std::string(1, '\0'), kDefaults},
+        // A value cut off after a "\\" or ending in a lone CR means nothing.
+        {"cut_off_continuation", kHeader + "\n" + kSystem + "\"Mouse Threshold\"=hex:0a,00,00,00\\\n", kDefaults},
+        {"lone_cr_at_the_end", kHeader + "\n" + kSystem + "\"Mouse Threshold\"=dword:0000000a\r", kDefaults},
     };
     return cases;
 }
@@ -529,9 +578,12 @@ TEST_F(RegistryFileWrites, AFullDiskLosesNothing) {
     struct rlimit small = old;
     small.rlim_cur = 64;  // a few lines of the new file, not all of it
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    WriteSettings(path_, 0, 13);
+    std::string error;
+    const bool stored = WriteSettings(path_, 0, 13, &error);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &old), 0);
     signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(stored) << "a failed write was reported as stored";
+    EXPECT_TRUE(Holds(error, path_) && Holds(error, std::strerror(EFBIG))) << error;
     EXPECT_EQ(ReadBytes(path_), kRichFile);
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"}) << "a temporary file was left behind";
 }
@@ -541,7 +593,9 @@ TEST_F(RegistryFileWrites, AFullDiskLosesNothing) {
 TEST_F(RegistryFileWrites, AFolderThatCannotBeMade) {
     const std::string blocker = folder_ + "/vitrelle";
     WriteBytes(blocker, "not a folder\n");
-    WriteSettings(blocker + "/registry.reg", 0, 3);
+    std::string error;
+    EXPECT_FALSE(WriteSettings(blocker + "/registry.reg", 0, 3, &error));
+    EXPECT_TRUE(Holds(error, blocker) && Holds(error, std::strerror(ENOTDIR))) << error;
     EXPECT_EQ(ReadBytes(blocker), "not a folder\n");
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{"vitrelle"});
     EXPECT_EQ(ReadSettings(blocker + "/registry.reg").scopeTypes, 7u);
@@ -552,8 +606,9 @@ TEST_F(RegistryFileWrites, AReadOnlyFolder) {
     WriteBytes(path_, kRichFile);
     ASSERT_EQ(chmod(folder_.c_str(), 0500), 0);
     EXPECT_TRUE(AsUnprivileged({folder_, path_}, [&] {
-        WriteSettings(path_, 0, 13);
-        return true;
+        std::string error;
+        // Reported, naming the file and the cause.
+        return !WriteSettings(path_, 0, 13, &error) && Holds(error, path_) && Holds(error, std::strerror(EACCES));
     }));
     ASSERT_EQ(chmod(folder_.c_str(), 0700), 0);
     EXPECT_EQ(ReadBytes(path_), kRichFile);
@@ -581,6 +636,269 @@ TEST_F(RegistryFileWrites, NotThroughADanglingSymlink) {
     WriteSettings(path_, 0, 1);
     EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"});
     EXPECT_FALSE(std::filesystem::exists(folder_ + "/nowhere"));
+}
+
+TEST_F(RegistryFileWrites, KeepUtf16AndCrlf) {
+    WriteBytes(path_, Utf16(ToCrlf(kRichFile)));
+    EXPECT_TRUE(WriteSettings(path_, 0, 13));
+    EXPECT_EQ(ReadBytes(path_), Utf16(ToCrlf(kRichFileWritten)));
+    const Values got = ReadSettings(path_);
+    EXPECT_EQ(got.passwordDelay, 60u);
+    EXPECT_EQ(got.useMirrors, 0);
+    EXPECT_EQ(got.scopeTypes, 13u);
+}
+
+// Every code unit comes back as it was, a pair beyond the BMP and lone
+// surrogates included; the new section is UTF-16 too.
+TEST_F(RegistryFileWrites, KeepEveryUtf16CodeUnit) {
+    const std::string odd = std::string("\x3D\xD8\x08\xDF", 4) +  // U+1F308 as a surrogate pair
+                            std::string("\x00\xDC", 2) +          // a lone low surrogate,
+                            std::string("\x01\xD8", 2);           // then a lone high one
+    const std::string before = Utf16(ToCrlf(kHeader + "; ")) + odd + Utf16Units("\r\n" + ToCrlf(kSystem));
+    WriteBytes(path_, before);
+    EXPECT_TRUE(WriteSettings(path_, 1, 2));
+    EXPECT_EQ(ReadBytes(path_), before + Utf16Units(ToCrlf("\n" + kOwn + "\"UseMirrors\"=dword:00000001\n" +
+                                                            "\"ScopeTypes\"=dword:00000002\n")));
+}
+
+// A last line that means nothing keeps meaning nothing when the store
+// appends after it: the threshold reads the same before and after OK.
+TEST_F(RegistryFileWrites, ACutOffLastLineKeepsItsMeaning) {
+    struct Case {
+        const char* label;
+        std::string before;
+        std::string appended;  // what the write adds after `before`
+    };
+    const std::string own = "\"UseMirrors\"=dword:00000000\n\"ScopeTypes\"=dword:00000003\n";
+    const std::string cutOff = kHeader + "\n" + kSystem + "\"Mouse Threshold\"=hex:0a,00,00,00\\";
+    const std::string loneCr = kHeader + "\n" + kSystem + "\"Mouse Threshold\"=dword:0000000a\r";
+    const Case cases[] = {
+        {"continuation without a line end", cutOff, "\n" + kOwn + own},
+        {"continuation with a line end", cutOff + "\n", kOwn + own},
+        {"continuation with a blank after it", cutOff + "  ", "\n" + kOwn + own},
+        {"two lines cut off", kHeader + "\n" + kSystem + "\"Mouse Threshold\"=hex:0a,\\\n  00,00,\\", "\n" + kOwn + own},
+        {"lone CR", loneCr, "\r\n\n" + kOwn + own},
+        {"lone CR, CRLF file", ToCrlf(kHeader + "\n" + kSystem) + "\"Mouse Threshold\"=dword:0000000a\r",
+         ToCrlf("\n\n" + kOwn + own)},
+        // In the section the values go to: they follow the broken line.
+        {"lone CR in our key", kHeader + "\n" + kOwn + "\"Mouse Threshold\"=dword:0000000a\r", "\r\n" + own},
+        {"continuation in our key", kHeader + "\n" + kOwn + "\"Mouse Threshold\"=hex:0a,00,00,00\\", "\n" + own},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        WriteBytes(path_, c.before);
+        const int32_t before = ReadSettings(path_).mouseThreshold;
+        EXPECT_TRUE(WriteSettings(path_, 0, 3));
+        EXPECT_EQ(ReadBytes(path_), c.before + c.appended);
+        EXPECT_EQ(ReadSettings(path_).mouseThreshold, before);
+        RegistryFile registry(path_);
+        RegistryKey key = 0;
+        uint32_t size = 4;
+        uint8_t data[4];
+        if (registry.OpenKey(shell::kOwnKey, &key)) {
+            EXPECT_FALSE(registry.QueryValue(key, "Mouse Threshold", data, &size)) << "the broken line gained a meaning";
+            registry.CloseKey(key);
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A write that cannot be done is reported with the file and the cause, and
+// the file stays as it was.
+
+using RegistryFileFailures = TempFolder;
+
+TEST_F(RegistryFileFailures, AreReportedWithTheFileAndTheCause) {
+    struct Case {
+        const char* label;
+        std::function<bool(const std::string& folder, const std::string& path)> make;
+        std::string cause;
+        bool unprivileged = false;  // the write runs as "nobody" under root
+    };
+    const std::string contents = kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n";
+    auto file = [contents](const std::string& path, mode_t mode) {
+        std::ofstream(path, std::ios::binary) << contents;
+        return chmod(path.c_str(), mode) == 0;
+    };
+    std::string big = contents + std::string(RegistryFile::kMaxFileBytes, ';');
+    const Case cases[] = {
+        // Made read-only by its owner, in a writable folder: kept, for root too.
+        {"read-only file", [&](const std::string&, const std::string& p) { return file(p, 0400); }, "read-only"},
+        {"read-only file, no write bit for anyone", [&](const std::string&, const std::string& p) { return file(p, 0444); },
+         "read-only"},
+        // The store's own refusals: the dialog must say so.
+        {"not a settings file",
+         [&](const std::string&, const std::string& p) {
+             std::ofstream(p, std::ios::binary) << "[HKEY_CURRENT_USER\\Software]\n";
+             return true;
+         },
+         "not a settings file"},
+        {"too big",
+         [&](const std::string&, const std::string& p) {
+             std::ofstream(p, std::ios::binary) << big;
+             return true;
+         },
+         "larger than 1 MiB"},
+        {"FIFO", [](const std::string&, const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; },
+         "not a regular file"},
+        {"directory", [](const std::string&, const std::string& p) { return mkdir(p.c_str(), 0700) == 0; },
+         "not a regular file"},
+        {"dangling link", [](const std::string&, const std::string& p) { return symlink("nowhere", p.c_str()) == 0; },
+         "does not exist"},
+        {"looping link", [](const std::string&, const std::string& p) { return symlink(p.c_str(), p.c_str()) == 0; },
+         "loops"},
+        {"unreadable file", [&](const std::string&, const std::string& p) { return file(p, 0200); },
+         std::strerror(EACCES), true},
+        // In a sticky folder another user's file cannot be replaced, though
+        // a new file can be made beside it.
+        {"file that cannot be replaced",
+         [&](const std::string& folder, const std::string& p) {
+             return file(p, 0666) && chmod(folder.c_str(), 01777) == 0 && chmod(folder_.c_str(), 0711) == 0;
+         },
+         std::strerror(EPERM), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const std::string folder = folder_ + "/" + std::to_string(&c - cases);
+        const std::string path = folder + "/registry.reg";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        ASSERT_TRUE(c.make(folder, path));
+        struct stat info;
+        const bool regular = lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        const std::string before = regular ? ReadBytes(path) : std::string();
+        if (c.unprivileged && geteuid() != 0 && std::string(c.label) == "file that cannot be replaced") {
+            std::fprintf(stderr, "note: not root, so no file of another user: \"%s\" is left out\n", c.label);
+            continue;
+        }
+        std::string error;
+        bool reported = false;
+        if (c.unprivileged) {
+            // Only the folder goes to the unprivileged user: the file stays root's.
+            const std::vector<std::string> handOver =
+                std::string(c.label) == "file that cannot be replaced" ? std::vector<std::string>{}
+                                                                      : std::vector<std::string>{folder, path};
+            EXPECT_TRUE(AsUnprivileged(handOver, [&] {
+                std::string why;
+                const bool ok = !WriteSettings(path, 0, 2, &why) && Holds(why, path) && Holds(why, c.cause);
+                if (!ok) std::fprintf(stderr, "reported: %s\n", why.c_str());
+                return ok;
+            }));
+            reported = true;
+        } else {
+            reported = !WriteSettings(path, 0, 2, &error);
+            EXPECT_TRUE(Holds(error, path) && Holds(error, c.cause)) << error;
+        }
+        EXPECT_TRUE(reported) << "reported as stored";
+        chmod(path.c_str(), 0600);
+        if (regular) {
+            EXPECT_EQ(ReadBytes(path), before) << "the file was changed";
+        }
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"registry.reg"});
+    }
+}
+
+// A file system that is really full (a small tmpfs, which root can mount).
+TEST_F(RegistryFileFailures, AFullFileSystem) {
+    const std::string mountPoint = folder_ + "/full";
+    ASSERT_EQ(mkdir(mountPoint.c_str(), 0700), 0);
+    if (geteuid() != 0 || mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k,mode=0700") != 0) {
+        std::fprintf(stderr, "note: no tmpfs can be mounted here; AFullDiskLosesNothing covers a full disk\n");
+        return;
+    }
+    const std::string path = mountPoint + "/registry.reg";
+    WriteBytes(path, kRichFile);
+    {
+        // Fill what is left.
+        const int fd = open((mountPoint + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+        const std::string block(4096, 'x');
+        while (fd >= 0 && write(fd, block.data(), block.size()) > 0) {
+        }
+        if (fd >= 0) close(fd);
+    }
+    std::string error;
+    EXPECT_FALSE(WriteSettings(path, 0, 13, &error));
+    EXPECT_TRUE(Holds(error, path) && Holds(error, std::strerror(ENOSPC))) << error;
+    EXPECT_EQ(ReadBytes(path), kRichFile);
+    EXPECT_EQ(Entries(mountPoint), (std::vector<std::string>{"filler", "registry.reg"}));
+    umount2(mountPoint.c_str(), MNT_DETACH);
+}
+
+// ---------------------------------------------------------------------------
+// Temporary files of writers that were killed.
+
+using RegistryFileTemporaries = TempFolder;
+
+// Writers killed at random points leave nothing behind once the next write
+// is done, and the file is always whole.
+TEST_F(RegistryFileTemporaries, NoneLeftAfterKilledWriters) {
+    // Big enough that a write takes a while.
+    std::string contents = kRichFile;
+    while (contents.size() < 400000) contents += "; padding to make the file take a while to write\n";
+    WriteBytes(path_, contents);
+    // Kills land anywhere in the first few writes of each child.
+    const auto start = std::chrono::steady_clock::now();
+    for (uint32_t i = 0; i < 3; ++i) ASSERT_TRUE(WriteSettings(path_, 0, 100 + i));
+    const auto perWrite = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start) / 3;
+    std::mt19937 random(12345);
+    int leftAtKill = 0;
+    for (int round = 0; round < 120; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (uint32_t i = 0;; ++i) WriteSettings(path_, int32_t(i & 1), i);
+        }
+        usleep(useconds_t(random() % uint32_t(3 * perWrite.count() + 1)));
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        if (Entries(folder_).size() > 1) ++leftAtKill;
+        ASSERT_TRUE(WriteSettings(path_, 1, 1000 + uint32_t(round)));
+        ASSERT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"}) << "round " << round;
+        ASSERT_EQ(ReadSettings(path_).scopeTypes, 1000u + uint32_t(round));
+    }
+    std::fprintf(stderr, "note: %d of 120 kills left a temporary file (%lld us a write), each removed by the next write\n",
+                 leftAtKill, (long long)perWrite.count());
+}
+
+// A temporary file that a live writer holds is never taken from it; one
+// that nobody holds goes, and nothing else in the folder does.
+TEST_F(RegistryFileTemporaries, OnlyThoseNoWriterHoldsAreRemoved) {
+    WriteBytes(path_, kHeader);
+    const std::string held = folder_ + "/.registry.reg.Held01";
+    const std::string stale = folder_ + "/.registry.reg.Stale1";
+    const std::vector<std::string> others = {".registry.reg.long123", ".registry.reg.ab", ".other.reg.Stale1",
+                                             "registry.reg.Stale1", ".registry.reg.St-le1"};
+    WriteBytes(held, "a writer's\n");
+    WriteBytes(stale, "a killed writer's\n");
+    for (const std::string& name : others) WriteBytes(folder_ + "/" + name, "not ours\n");
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t writer = fork();
+    ASSERT_GE(writer, 0);
+    if (writer == 0) {  // holds the lock, as a writer does, until told
+        const int fd = open(held.c_str(), O_RDWR);
+        char byte = flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        if (write(ready[1], &byte, 1) != 1 || read(release[0], &byte, 1) != 1) _exit(1);
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    ASSERT_EQ(byte, 'y');
+    EXPECT_TRUE(WriteSettings(path_, 0, 1));
+    std::vector<std::string> expected = others;
+    expected.push_back(".registry.reg.Held01");
+    expected.push_back("registry.reg");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Entries(folder_), expected);
+    ASSERT_EQ(write(release[1], "x", 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(writer, &status, 0), writer);
+    EXPECT_TRUE(WriteSettings(path_, 1, 1));
+    expected.erase(std::find(expected.begin(), expected.end(), ".registry.reg.Held01"));
+    EXPECT_EQ(Entries(folder_), expected);
+    for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
 // ---------------------------------------------------------------------------
@@ -659,7 +977,7 @@ TEST_F(RegistryFileInterface, KeyPaths) {
 // at the end) come back byte for byte too.
 TEST(RegistryText, KeepsEveryByteOfEachReadCase) {
     const std::set<std::string> withoutHeader = {"empty_file", "bad_header_means_no_keys", "utf16_file_is_unusable",
-                                                 "header_not_first"};
+                                                 "header_not_first", "utf16_odd_length_is_unusable"};
     for (const ReadCase& c : ReadCases()) {
         if (!c.contents) continue;
         SCOPED_TRACE(c.label);

@@ -157,7 +157,7 @@ TEST_F(ConfigDialogTest, OtherIdsAndMessagesReturnFalseAndDoNothing) {
     EXPECT_EQ(settings_.scopeTypes, 7u);
 }
 
-TEST_F(ConfigDialogTest, AKeyThatCannotBeCreatedLosesTheChoicesSilently) {
+TEST_F(ConfigDialogTest, AKeyThatCannotBeCreatedLosesTheChoicesAndSaysSo) {
     registry_.createFails = true;
     Init();
     dialog_.state[kIdPhotos] = 0;
@@ -165,6 +165,51 @@ TEST_F(ConfigDialogTest, AKeyThatCannotBeCreatedLosesTheChoicesSilently) {
     EXPECT_TRUE(registry_.keys.empty());
     EXPECT_EQ(settings_.scopeTypes, 3u);
     EXPECT_EQ(dialog_.result, kIdOk);
+    EXPECT_EQ(Only(platform_.calls, {"ShowError"}),
+              Calls{"ShowError(The settings could not be saved.\nHKEY_CURRENT_USER\\" + kOwn + ": creation refused)"});
+}
+
+// Whichever call of the write fails, OK shows one "Error" box with the
+// store's reason, then ends the dialog; what was stored stays.
+TEST_F(ConfigDialogTest, AFailedWriteShowsTheErrorThenCloses) {
+    struct Case {
+        const char* label;
+        bool FakeRegistry::*fault;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"CreateKey", &FakeRegistry::createFails, "HKEY_CURRENT_USER\\" + kOwn + ": creation refused"},
+        {"SetDword", &FakeRegistry::setFails, "HKEY_CURRENT_USER\\" + kOwn + ": setting UseMirrors refused"},
+        {"CloseKey", &FakeRegistry::closeFails, "the store: changes not stored"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        registry_ = FakeRegistry();
+        platform_.calls.clear();
+        dialog_ = FakeDialog();
+        dialog_.alsoLog = &registry_.calls;
+        registry_.SetDwordValue(kOwn, "ScopeTypes", 1);
+        const auto before = registry_.keys;
+        registry_.*c.fault = true;
+        settings_.useMirrors = 1;
+        settings_.scopeTypes = 1;
+        Init();
+        dialog_.state[kIdParlor] = 1;
+        EXPECT_EQ(Command(kIdOk), 0);
+        EXPECT_EQ(Only(platform_.calls, {"ShowError"}),
+                  Calls{"ShowError(The settings could not be saved.\n" + c.reason + ")"});
+        EXPECT_EQ(registry_.calls.back(), "EndDialog(1)") << "the dialog ends after the write";
+        EXPECT_EQ(dialog_.result, kIdOk);
+        if (c.fault != &FakeRegistry::setFails) {
+            EXPECT_EQ(registry_.keys, before);
+        }
+    }
+}
+
+TEST_F(ConfigDialogTest, AStoredWriteShowsNoBox) {
+    Init();
+    EXPECT_EQ(Command(kIdOk), 0);
+    EXPECT_EQ(Only(platform_.calls, {"ShowError"}), Calls{});
 }
 
 TEST_F(ConfigDialogTest, InitDialogReturnsTrueAndReadsNothing) {

@@ -339,6 +339,65 @@ for entry in "${dialogCases[@]}"; do
   StopSaver
 done
 
+# --- /c: a key that cannot be created is told in an "Error" box --------------------
+# Below a volatile key the system refuses a lasting one.
+ResetRegistry
+if Tool volatile 'Software\Ostrel' >/dev/null; then
+  Saver /c
+  if XWindow 'Config dialog' 60 >/dev/null && dialog=$(Tool find 'Config dialog') && [ -n "$dialog" ]; then
+    Click "$dialog" 1
+    if XWindow Error 30 >/dev/null; then
+      text=$(Tool text Error)
+      Check "/c OK that cannot store: the box names the key and the cause ($(tr '\n' ' ' <<< "$text"))" \
+        grep -q '^HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork: ..*' <<< "$text"
+      Tool post "$(Tool find Error)" 0x111 1 0 >/dev/null  # WM_COMMAND IDOK
+      Check "/c OK that cannot store: after the box the dialog ends, exit code 0" SaverExits 20
+      Check "/c OK that cannot store: no key was created" eval '! Reg query "HKCU\Software\Ostrel\Gleamwork"'
+    else
+      Fail "/c OK that cannot store: an \"Error\" box opens"
+    fi
+  else
+    Fail "/c volatile parent: the dialog opens"
+  fi
+  StopSaver
+else
+  Fail "a volatile key can be made"
+fi
+ResetRegistry
+
+# --- The Linux settings file and Wine's regedit, both ways --------------------------
+# regedit /E exports UTF-16LE with a BOM and CRLF; the store reads it, writes
+# into it in the same encoding, and regedit /S takes it back.
+regfile=$build/regfile_tool
+IsUtf16() { [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' \n')" = fffe ]; }
+Dword 'HKCU\Software\Ostrel\Gleamwork' UseMirrors 0
+Dword 'HKCU\Software\Ostrel\Gleamwork' ScopeTypes 5
+Dword 'HKCU\Software\Microsoft\Windows\CurrentVersion\Screen Savers' 'Mouse Threshold' 33
+rm -f "$testDir/own.reg" "$testDir/system.reg"
+Wine regedit /E 'C:\vitrelle-test\own.reg' 'HKEY_CURRENT_USER\Software\Ostrel' >/dev/null 2>&1
+Wine regedit /E 'C:\vitrelle-test\system.reg' \
+  'HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Screen Savers' >/dev/null 2>&1
+Check "regedit /E exports UTF-16LE with a BOM" IsUtf16 "$testDir/own.reg"
+read1=$("$regfile" read "$testDir/own.reg")
+Check "the store reads regedit's export of the own key ($read1)" \
+  grep -q 'UseMirrors=0 ScopeTypes=5$' <<< "$read1"
+read2=$("$regfile" read "$testDir/system.reg")
+Check "the store reads regedit's export of the screen-saver key ($read2)" grep -q 'MouseThreshold=33 ' <<< "$read2"
+Check "the store writes into the own key's export" "$regfile" write "$testDir/own.reg" 1 3
+Check "the store writes a new key into the screen-saver key's export" "$regfile" write "$testDir/system.reg" 0 6
+Check "  ... and both stay UTF-16LE" eval 'IsUtf16 "$testDir/own.reg" && IsUtf16 "$testDir/system.reg"'
+ResetRegistry
+Wine regedit /S 'C:\vitrelle-test\own.reg' >/dev/null 2>&1
+Check "regedit /S imports the changed values: UseMirrors '$(OwnValue UseMirrors)', ScopeTypes '$(OwnValue ScopeTypes)'" \
+  [ "$(OwnValue UseMirrors) $(OwnValue ScopeTypes)" = "REG_DWORD 0x1 REG_DWORD 0x3" ]
+ResetRegistry
+Wine regedit /S 'C:\vitrelle-test\system.reg' >/dev/null 2>&1
+threshold=$(RegQuery 'HKCU\Software\Microsoft\Windows\CurrentVersion\Screen Savers' /v 'Mouse Threshold' |
+  awk '$1 == "Mouse" { print $3, $4 }')
+Check "regedit /S imports the appended key: UseMirrors '$(OwnValue UseMirrors)', ScopeTypes '$(OwnValue ScopeTypes)', Mouse Threshold '$threshold'" \
+  [ "$(OwnValue UseMirrors) $(OwnValue ScopeTypes) $threshold" = "REG_DWORD 0x0 REG_DWORD 0x6 REG_DWORD 0x21" ]
+ResetRegistry
+
 echo
 if [ $failures -gt 0 ]; then
   echo "Wine tests: $failures check(s) FAILED"

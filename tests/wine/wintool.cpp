@@ -11,6 +11,8 @@
 //   wintool closebox HWND              screen point of the caption's close box
 //   wintool host FILE W H              a host window; its HWND goes to FILE
 //   wintool pixelformat                the saver's pixel format and buffers
+//   wintool text TITLE                 the static texts of window TITLE (a message box)
+//   wintool volatile PATH              makes HKEY_CURRENT_USER\PATH a volatile key
 #include <windows.h>
 
 #include <GL/gl.h>
@@ -18,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/win32_shell_platform.h"
 
@@ -199,6 +202,39 @@ int PixelFormat() {
     return chosen.cDepthBits > 0 && depthWorks ? 0 : 1;
 }
 
+struct Texts {
+    std::string all;
+};
+
+BOOL CALLBACK AddStaticText(HWND child, LPARAM texts) {
+    char className[32] = {};
+    char text[1024] = {};
+    GetClassNameA(child, className, sizeof(className));
+    if (lstrcmpiA(className, "Static") == 0 && GetWindowTextA(child, text, sizeof(text)) > 0)
+        reinterpret_cast<Texts*>(texts)->all += std::string(text) + "\n";
+    return TRUE;
+}
+
+int Text(const char* title) {
+    HWND window = FindWindowA(nullptr, title);
+    if (window == nullptr) return 1;
+    Texts texts;
+    EnumChildWindows(window, &AddStaticText, reinterpret_cast<LPARAM>(&texts));
+    std::printf("%s", texts.all.c_str());
+    return texts.all.empty() ? 1 : 0;
+}
+
+// A key that lives only as long as the registry server: the system refuses
+// to create a lasting key below it.
+int Volatile(const char* path) {
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, path, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                        nullptr) != ERROR_SUCCESS)
+        return 1;
+    RegCloseKey(key);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -212,6 +248,8 @@ int main(int argc, char** argv) {
     if (!std::strcmp(command, "closebox") && argc == 3) return CloseBox(ParseHwnd(argv[2]));
     if (!std::strcmp(command, "host") && argc == 5) return Host(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
     if (!std::strcmp(command, "pixelformat") && argc == 2) return PixelFormat();
+    if (!std::strcmp(command, "text") && argc == 3) return Text(argv[2]);
+    if (!std::strcmp(command, "volatile") && argc == 3) return Volatile(argv[2]);
     std::fprintf(stderr, "wintool: unknown command or arguments\n");
     return 2;
 }
