@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     // --scope, and for the Photos scope the folder: --photos, else under the
     // daemon the picture folder of its own settings, else Photos/ (TGA only).
     if (options.scope > 0) {
-        std::string photos = options.photos;
+        std::string photos = platform::FolderOfPicture(options.photos);
         const char* daemonWindow = std::getenv("XSCREENSAVER_WINDOW");
         const bool underDaemon = foreign || (daemonWindow != nullptr && *daemonWindow != '\0');
         if (photos.empty() && underDaemon && options.scope == 2) photos = platform::DaemonImageDirectory();

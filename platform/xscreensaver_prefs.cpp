@@ -77,4 +77,12 @@ std::string DaemonImageDirectory() {
     return folder;
 }
 
+std::string FolderOfPicture(const std::string& path) {
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return path;
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 }  // namespace vitrelle::platform

@@ -26,4 +26,8 @@ std::string HomeFolder();
 // folder; empty otherwise (no file, no setting, no such folder).
 std::string DaemonImageDirectory();
 
+// The daemon's settings panel picks files, not folders: a path that names a
+// file stands for the folder holding it; any other path is kept as given.
+std::string FolderOfPicture(const std::string& path);
+
 }  // namespace vitrelle::platform
