@@ -8,6 +8,7 @@
 #include <zlib.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -265,6 +266,45 @@ TEST(PictureDecoder, HostileFilesAreRefusedWithoutAPixelBlock) {
             chmod(path.c_str(), 0600);
         }
     }
+}
+
+// The fuzzers' seeds and every input they ever failed on: each decodes the
+// same from memory and from a file, within the limits, or is refused.
+TEST(PictureDecoder, FuzzCorporaAndRegressionsDecodeSafely) {
+    using Decoder = bool (*)(TgaImage&, const uint8_t*, size_t, unsigned, unsigned);
+    using FileDecoder = bool (*)(TgaImage&, const char*, unsigned, unsigned);
+    struct Kind {
+        const char* folder;
+        Decoder memory;
+        FileDecoder file;
+    };
+    int decoded = 0;
+    for (const Kind& kind : {Kind{"png", &DecodePngFromMemory, &DecodePngFile},
+                             Kind{"jpeg", &DecodeJpegFromMemory, &DecodeJpegFile}}) {
+        for (const char* folder : {"corpus", "regressions"}) {
+            const std::filesystem::path dir = std::filesystem::path(VITRELLE_TEST_DATA) / ".." / "fuzz" / kind.folder / folder;
+            for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+                if (entry.path().filename() == "README.md") continue;
+                SCOPED_TRACE(entry.path().string());
+                const std::vector<uint8_t> bytes = test::ReadFile(entry.path().string());
+                TgaImage record, fromFile;
+                const bool ok = kind.memory(record, bytes.data(), bytes.size(), kSourceSide, kPictureShownSide);
+                ASSERT_EQ(kind.file(fromFile, entry.path().string().c_str(), kSourceSide, kPictureShownSide), ok);
+                if (ok) {
+                    EXPECT_LE(record.width, kPictureShownSide);
+                    EXPECT_LE(record.height, kPictureShownSide);
+                    const size_t block = size_t(record.width) * record.height * record.bitsPerPixel / 8;
+                    EXPECT_EQ(std::memcmp(record.pixels, fromFile.pixels, block), 0);
+                    FreeTgaPixels(record);
+                    FreeTgaPixels(fromFile);
+                    ++decoded;
+                }
+                EXPECT_EQ(record.pixels, nullptr);
+                EXPECT_EQ(fromFile.pixels, nullptr);
+            }
+        }
+    }
+    EXPECT_GE(decoded, 9);
 }
 
 }  // namespace
