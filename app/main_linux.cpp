@@ -14,6 +14,8 @@
 #include "platform/fltk_dialog.h"
 #include "platform/registry_file.h"
 #include "platform/x11_session.h"
+#include "platform/xscreensaver_prefs.h"
+#include "scopes/picture_file.h"
 #include "shell/daemon_options.h"
 #include "shell/run_shell.h"
 
@@ -71,6 +73,16 @@ int main(int argc, char** argv) {
     actions.foregroundWindow = [] { return shell::WindowHandle(platform::FocusedXWindow()); };
     actions.runConfigDialog = [](shell::WindowHandle owner) { platform::RunConfigDialog((unsigned long)owner); };
     actions.useMirrorsOverride = options.useMirrors;
+    // --scope, and for the Photos scope the folder: --photos, else under the
+    // daemon the picture folder of its own settings, else Photos/ (TGA only).
+    if (options.scope > 0) {
+        std::string photos = platform::FolderOfPicture(options.photos);
+        const char* daemonWindow = std::getenv("XSCREENSAVER_WINDOW");
+        const bool underDaemon = foreign || (daemonWindow != nullptr && *daemonWindow != '\0');
+        if (photos.empty() && underDaemon && options.scope == 2) photos = platform::DaemonImageDirectory();
+        actions.createEngine = shell::ScopeEngineFactory(
+            options.scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos));
+    }
     shell::RunShell(line.c_str(), 0, session->Platform(), registry, actions);
 
     if (const char* stats = std::getenv("VITRELLE_FRAME_STATS"); stats != nullptr && std::strcmp(stats, "1") == 0) {

@@ -7,7 +7,8 @@ namespace {
 
 class ScopeEngineRenderer : public FrameRenderer {
 public:
-    ScopeEngineRenderer(int width, int height, uint32_t scopeTypes) : engine_(width, height, int(scopeTypes)) {}
+    ScopeEngineRenderer(int width, int height, uint32_t scopeTypes, const EngineSeams& seams = EngineSeams())
+        : engine_(width, height, int(scopeTypes), seams) {}
     bool RenderFrame(uint32_t flags) override { return engine_.RenderFrame(flags); }
     void Resize(int width, int height) override { engine_.Resize(width, height); }
 
@@ -19,6 +20,15 @@ private:
 
 std::unique_ptr<FrameRenderer> CreateScopeEngine(int width, int height, uint32_t scopeTypes) {
     return std::make_unique<ScopeEngineRenderer>(width, height, scopeTypes);
+}
+
+FrameRendererFactory ScopeEngineFactory(int type, ScopeFactoryFn factory) {
+    EngineSeams seams;
+    seams.factory = std::move(factory);
+    seams.scopeType = type;
+    return [seams](int width, int height, uint32_t scopeTypes) -> std::unique_ptr<FrameRenderer> {
+        return std::make_unique<ScopeEngineRenderer>(width, height, scopeTypes, seams);
+    };
 }
 
 }  // namespace vitrelle::shell

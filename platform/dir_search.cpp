@@ -15,4 +15,10 @@ bool EndsWithIgnoringCase(const std::string& name, const std::string& suffix) {
     return true;
 }
 
+bool EndsWithAnyIgnoringCase(const std::string& name, const std::vector<std::string>& suffixes) {
+    for (const std::string& suffix : suffixes)
+        if (EndsWithIgnoringCase(name, suffix)) return true;
+    return false;
+}
+
 }  // namespace vitrelle::platform

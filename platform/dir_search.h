@@ -21,6 +21,8 @@ public:
     // end with `suffix`, ignoring case, whatever their type. False when the
     // folder cannot be read or nothing matches.
     bool Start(const std::string& folder, const std::string& suffix);
+    // The same for names ending with any of `suffixes`, in one listing.
+    bool Start(const std::string& folder, const std::vector<std::string>& suffixes);
     bool HasEntry() const { return next_ < names_.size(); }
     const std::string& Name() const { return names_[next_]; }
     void Next() { ++next_; }
@@ -36,5 +38,6 @@ private:
 
 // True when `name` ends with `suffix`, ignoring ASCII case.
 bool EndsWithIgnoringCase(const std::string& name, const std::string& suffix);
+bool EndsWithAnyIgnoringCase(const std::string& name, const std::vector<std::string>& suffixes);
 
 }  // namespace vitrelle::platform

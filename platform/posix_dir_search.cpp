@@ -19,13 +19,17 @@ std::string UpperCased(std::string name) {
 }  // namespace
 
 bool DirectorySearch::Start(const std::string& folder, const std::string& suffix) {
+    return Start(folder, std::vector<std::string>{suffix});
+}
+
+bool DirectorySearch::Start(const std::string& folder, const std::vector<std::string>& suffixes) {
     Close();
     DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
     if (dir == nullptr) return false;
     std::vector<std::pair<std::string, std::string>> found;  // upper-cased, as stored
     while (const dirent* entry = readdir(dir)) {
         const std::string name = entry->d_name;
-        if (name != "." && name != ".." && EndsWithIgnoringCase(name, suffix))
+        if (name != "." && name != ".." && EndsWithAnyIgnoringCase(name, suffixes))
             found.emplace_back(UpperCased(name), name);
     }
     closedir(dir);

@@ -19,4 +19,15 @@ bool DirectorySearch::Start(const std::string& folder, const std::string& suffix
     return !names_.empty();
 }
 
+// Several suffixes: every entry, filtered here.
+bool DirectorySearch::Start(const std::string& folder, const std::vector<std::string>& suffixes) {
+    if (suffixes.size() == 1) return Start(folder, suffixes[0]);
+    if (!Start(folder, std::string())) return false;
+    std::vector<std::string> kept;
+    for (std::string& name : names_)
+        if (EndsWithAnyIgnoringCase(name, suffixes)) kept.push_back(std::move(name));
+    names_.swap(kept);
+    return !names_.empty();
+}
+
 }  // namespace vitrelle::platform

@@ -21,13 +21,12 @@ PhotoScope* PhotoScope::current = nullptr;
 namespace {
 
 constexpr float kOneOver29 = 0.03448276f;
-const char* const kPhotoSuffix = ".tga";
 
 }  // namespace
 
 PhotoScope::PhotoScope(ScopeEngine* owner, const std::string& photoFolder, bool mix, float red, float green,
-                       float blue)
-    : Scope(owner), folder(photoFolder) {
+                       float blue, const PhotoFiles& photoFiles)
+    : Scope(owner), folder(photoFolder), files(photoFiles) {
     mixPhotos = mix;
     clearColour.Set(red, green, blue);
     current = this;
@@ -36,7 +35,7 @@ PhotoScope::PhotoScope(ScopeEngine* owner, const std::string& photoFolder, bool 
 
     platform::DirectorySearch search;
     int count = 0;
-    if (search.Start(folder, kPhotoSuffix)) {
+    if (search.Start(folder, files.suffixes)) {
         for (; search.HasEntry(); search.Next()) ++count;
     }
     search.Close();
@@ -57,12 +56,12 @@ void PhotoScope::LoadPhotos() {
     currentPhoto = RandomBelow(photoCount);
     photos.reset(new TgaImage[size_t(photoCount)]());
     platform::DirectorySearch search;
-    search.Start(folder, kPhotoSuffix);
+    search.Start(folder, files.suffixes);
     // Photos in the order the search yields them; records beyond the files
     // found stay empty, files beyond the count are not loaded.
     for (int i = 0; i < photoCount && search.HasEntry(); ++i, search.Next()) {
         const std::string path = folder + search.Name();
-        LoadTga(photos[size_t(i)], path.c_str());
+        files.load(photos[size_t(i)], path.c_str());
     }
     search.Close();
     glDisable(GL_LIGHTING);

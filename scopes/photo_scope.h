@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "common/vec3.h"
 #include "scopes/scope.h"
@@ -15,6 +16,13 @@ namespace vitrelle {
 
 // The factory's photo folder, below the current directory.
 extern const char* const kPhotoFolder;
+
+// Which entries of the folder are photos, and how each one loads: by
+// default every "*.tga" entry through LoadTga.
+struct PhotoFiles {
+    std::vector<std::string> suffixes{".tga"};
+    bool (*load)(TgaImage& record, const char* path) = &LoadTga;
+};
 
 struct PhotoSprite {
     Vec3 position;  // x from the phase every frame; y and z at respawn
@@ -35,7 +43,8 @@ public:
     static constexpr int kSpriteCount = 30;
 
     // `photoFolder` is a prefix ending with a path separator ("Photos/").
-    PhotoScope(ScopeEngine* owner, const std::string& photoFolder, bool mix, float red, float green, float blue);
+    PhotoScope(ScopeEngine* owner, const std::string& photoFolder, bool mix, float red, float green, float blue,
+               const PhotoFiles& photoFiles = PhotoFiles());
 
     void Start() override;
     void Animate() override;
@@ -63,6 +72,7 @@ public:
     Vec3 clearColour;
     bool mixPhotos = false;
     std::string folder;
+    PhotoFiles files;
 };
 
 }  // namespace vitrelle

@@ -2,6 +2,7 @@
 // 1 Classic Parlor, 2 Photos); nothing for any other number.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "scopes/scope.h"
@@ -10,6 +11,8 @@ namespace vitrelle {
 
 std::unique_ptr<Scope> ScopeFactory(int type, ScopeEngine* engine);
 
-using ScopeFactoryFn = std::unique_ptr<Scope> (*)(int type, ScopeEngine* engine);
+// A factory as the engine takes it: ScopeFactory itself, or one that builds
+// some type differently.
+using ScopeFactoryFn = std::function<std::unique_ptr<Scope>(int type, ScopeEngine* engine)>;
 
 }  // namespace vitrelle

@@ -3,7 +3,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include <vector>
+
 #include "platform/file_input.h"
+#include "scopes/picture_shrink.h"
 
 namespace vitrelle {
 namespace {
@@ -53,15 +56,9 @@ private:
     uint64_t consumed_ = 0;
 };
 
-// GL_MAX_TEXTURE_SIZE, asked once: every context of the process comes from
-// one driver. 0 (nothing fits) until a context answers.
-unsigned MaxTextureSide() {
-    static GLint side = 0;
-    if (side <= 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
-    return side > 0 ? unsigned(side) : 0u;
-}
-
-bool Decode(ByteSource& source, TgaImage& record, unsigned maxSide) {
+// The header: on success the record holds the size and depth, and
+// *blockSize the pixel bytes, which the source is known to hold.
+bool ReadHeader(ByteSource& source, TgaImage& record, unsigned maxSide, uint64_t* blockSize) {
     uint8_t header[12];
     if (source.Read(header, sizeof(header)) != sizeof(header)) return false;
     if (std::memcmp(header, kFixedHeader, sizeof(header)) != 0) return false;
@@ -77,26 +74,60 @@ bool Decode(ByteSource& source, TgaImage& record, unsigned maxSide) {
     if (depth != 24 && depth != 32) return false;
     record.bitsPerPixel = depth;
 
-    const unsigned bytesPerPixel = depth / 8;
-    const uint64_t blockSize = uint64_t(record.width) * record.height * bytesPerPixel;  // at most ~1.7e10
+    *blockSize = uint64_t(record.width) * record.height * (depth / 8);  // at most ~1.7e10
     // Refuse a header that claims more pixels than the source holds before
     // allocating: a forged 65535 x 65535 header must not ask for gigabytes.
-    if (blockSize > source.Remaining() || blockSize > SIZE_MAX) return false;
+    return *blockSize <= source.Remaining() && *blockSize <= SIZE_MAX;
+}
+
+void SwapRedAndBlue(unsigned char* pixels, uint64_t size, unsigned bytesPerPixel) {
+    for (uint64_t i = 0; i < size; i += bytesPerPixel) {
+        const unsigned char blue = pixels[i];
+        pixels[i] = pixels[i + 2];
+        pixels[i + 2] = blue;
+    }
+}
+
+bool Decode(ByteSource& source, TgaImage& record, unsigned maxSide) {
+    uint64_t blockSize = 0;
+    if (!ReadHeader(source, record, maxSide, &blockSize)) return false;
     record.pixels = static_cast<unsigned char*>(std::malloc(size_t(blockSize)));
     if (record.pixels == nullptr) return false;
     if (source.Read(record.pixels, size_t(blockSize)) != blockSize) {
         FreeTgaPixels(record);
         return false;
     }
-    for (uint64_t i = 0; i < blockSize; i += bytesPerPixel) {
-        const unsigned char blue = record.pixels[i];
-        record.pixels[i] = record.pixels[i + 2];
-        record.pixels[i + 2] = blue;
-    }
+    SwapRedAndBlue(record.pixels, blockSize, record.bitsPerPixel / 8);
     return true;
 }
 
-void Upload(TgaImage& record) {
+// Row by row into a shrinker: the file's rows stay in file order.
+bool DecodeShrunk(ByteSource& source, TgaImage& record, unsigned maxSourceSide, unsigned maxSide) {
+    uint64_t blockSize = 0;
+    if (!ReadHeader(source, record, maxSourceSide, &blockSize)) return false;
+    const unsigned channels = record.bitsPerPixel / 8;
+    std::vector<unsigned char> row(size_t(record.width) * channels);
+    PictureShrinker shrinker;
+    if (!shrinker.Begin(record, record.width, record.height, channels, maxSide, false)) return false;
+    for (unsigned y = 0, rows = unsigned(blockSize / row.size()); y < rows; ++y) {
+        if (source.Read(row.data(), row.size()) != row.size()) break;
+        SwapRedAndBlue(row.data(), row.size(), channels);
+        shrinker.AddRow(row.data());
+    }
+    return shrinker.Finish();
+}
+
+}  // namespace
+
+// GL_MAX_TEXTURE_SIZE, asked once: every context of the process comes from
+// one driver. 0 (nothing fits) until a context answers.
+unsigned MaxTextureSide() {
+    static GLint side = 0;
+    if (side <= 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
+    return side > 0 ? unsigned(side) : 0u;
+}
+
+void UploadPicture(TgaImage& record) {
     glGenTextures(1, &record.textureName);
     glBindTexture(GL_TEXTURE_2D, record.textureName);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -110,8 +141,6 @@ void Upload(TgaImage& record) {
                  GL_UNSIGNED_BYTE, record.pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
-
-}  // namespace
 
 void FreeTgaPixels(TgaImage& record) {
     std::free(record.pixels);
@@ -133,7 +162,7 @@ bool DecodeTgaFile(TgaImage& record, const char* path) {
 bool LoadTgaFromMemory(TgaImage& record, const uint8_t* data, size_t size) {
     MemorySource source(data, size);
     if (!Decode(source, record, MaxTextureSide())) return false;
-    Upload(record);
+    UploadPicture(record);
     FreeTgaPixels(record);
     return true;
 }
@@ -144,9 +173,16 @@ bool LoadTga(TgaImage& record, const char* path) {
     FileSource source(file);
     if (!Decode(source, record, MaxTextureSide())) return false;
     file.Close();
-    Upload(record);
+    UploadPicture(record);
     FreeTgaPixels(record);
     return true;
+}
+
+bool DecodeTgaFileShrunk(TgaImage& record, const char* path, unsigned maxSourceSide, unsigned maxSide) {
+    platform::InputFile file;
+    if (!file.Open(path)) return false;
+    FileSource source(file);
+    return DecodeShrunk(source, record, maxSourceSide, maxSide);
 }
 
 }  // namespace vitrelle

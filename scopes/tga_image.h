@@ -36,4 +36,15 @@ bool DecodeTgaFromMemory(TgaImage& record, const uint8_t* data, size_t size);
 bool DecodeTgaFile(TgaImage& record, const char* path);
 void FreeTgaPixels(TgaImage& record);
 
+// The same, shrunk while it is read to at most maxSide pixels a side (file
+// rows stay in file order); sides above maxSourceSide are refused first.
+bool DecodeTgaFileShrunk(TgaImage& record, const char* path, unsigned maxSourceSide, unsigned maxSide);
+
+// GL_MAX_TEXTURE_SIZE of the current context (asked once per process).
+unsigned MaxTextureSide();
+
+// Uploads record.pixels into a new texture, left bound to GL_TEXTURE_2D:
+// GL_LINEAR filters, rows tightly packed, RGB or RGBA by bitsPerPixel.
+void UploadPicture(TgaImage& record);
+
 }  // namespace vitrelle

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   cmake make g++ pkg-config clang libclang-rt-14-dev
-  libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libx11-dev libxrandr-dev libxtst-dev libpng-dev libfltk1.3-dev
+  libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libx11-dev libxrandr-dev libxtst-dev libpng-dev libjpeg62-turbo-dev libfltk1.3-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils
   xscreensaver file dpkg-dev

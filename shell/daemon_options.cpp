@@ -6,6 +6,8 @@
 
 namespace vitrelle::shell {
 
+const char* const kScopeChoices = "0 (Platonic Solids), 1 (Classic Parlor) or 2 (Photos)";
+
 bool ParseWindowId(const char* text, unsigned long* id) {
     if (text == nullptr || *text == '\0') return false;
     const bool hex = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
@@ -33,6 +35,21 @@ bool ParseDaemonOptions(int argc, const char* const* argv, DaemonOptions* option
                 return false;
             }
             options->haveWindowId = true;
+            ++i;
+        } else if (arg == "--scope" || arg == "-scope") {
+            const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+            if (value == nullptr || value[0] < '0' || value[0] >= char('0' + kScopeCount) || value[1] != '\0') {
+                *error = arg + " expects " + kScopeChoices;
+                return false;
+            }
+            options->scope = value[0] - '0';
+            ++i;
+        } else if (arg == "--photos" || arg == "-photos") {
+            if (i + 1 >= argc || argv[i + 1] == nullptr) {
+                *error = arg + " expects a folder of pictures";
+                return false;
+            }
+            options->photos = argv[i + 1];
             ++i;
         } else if (arg == "--mirrors") {
             options->useMirrors = 1;

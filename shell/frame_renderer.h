@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+
+#include "scopes/scope_factory.h"
 
 namespace vitrelle::shell {
 
@@ -16,10 +19,14 @@ public:
     virtual void Resize(int width, int height) { (void)width, (void)height; }
 };
 
-using FrameRendererFactory = std::unique_ptr<FrameRenderer> (*)(int width, int height, uint32_t scopeTypes);
+using FrameRendererFactory = std::function<std::unique_ptr<FrameRenderer>(int width, int height, uint32_t scopeTypes)>;
 
 // The ScopeEngine with the saver's own scope (type 0). Needs a current context.
 std::unique_ptr<FrameRenderer> CreateScopeEngine(int width, int height, uint32_t scopeTypes);
+
+// The ScopeEngine with scope `type` from `factory` (--scope, --photos on
+// Linux); type 0 from ScopeFactory is CreateScopeEngine.
+FrameRendererFactory ScopeEngineFactory(int type, ScopeFactoryFn factory = &ScopeFactory);
 
 // The flags word of a frame: the scope-type mask whole, bit 16 for mirrors.
 uint32_t FrameFlags(uint32_t scopeTypes, int32_t useMirrors);

@@ -69,6 +69,69 @@ TEST(DaemonOptionsTest, RejectsAWindowIdThatIsNotOne) {
     EXPECT_FALSE(Parse({"--root", "-window-id"}).ok);
 }
 
+// --scope and --photos, alone and with every drawing mode: taken out, the
+// drawing mode left as it was.
+TEST(DaemonOptionsTest, TakesTheScopeAndThePhotoFolderWithEveryMode) {
+    struct Case {
+        std::vector<const char*> args;
+        int scope;
+        std::string photos;
+        bool root;
+        bool haveWindowId;
+        std::string line;
+    };
+    const std::string prog = "/usr/libexec/xscreensaver/vitrelle";
+    const Case cases[] = {
+        {{"--scope", "0"}, 0, "", false, false, prog},
+        {{"--scope", "1"}, 1, "", false, false, prog},
+        {{"-scope", "2", "--photos", "/home/u/Pictures"}, 2, "/home/u/Pictures", false, false, prog},
+        {{"--scope", "2", "--scope", "1"}, 1, "", false, false, prog},  // the last one holds
+        {{"--photos", "a", "-photos", "b dir"}, -1, "b dir", false, false, prog},
+        {{"--photos", ""}, -1, "", false, false, prog},  // empty: not given
+        {{"/s", "--scope", "1"}, 1, "", false, false, prog + " /s"},
+        {{"--scope", "2", "/p", "77", "--photos", "/p"}, 2, "/p", false, false, prog + " /p 77"},
+        {{"--root", "--scope", "1"}, 1, "", true, false, prog},
+        {{"--scope", "2", "--window-id", "0x2a00007", "--photos", "--root"}, 2, "--root", false, true, prog},
+        {{"--no-mirrors"}, -1, "", false, false, prog},
+    };
+    for (const Case& c : cases) {
+        std::string label;
+        for (const char* a : c.args) label += std::string(a) + " ";
+        SCOPED_TRACE(label);
+        const Parsed p = Parse(c.args);
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.options.scope, c.scope);
+        EXPECT_EQ(p.options.photos, c.photos);
+        EXPECT_EQ(p.options.root, c.root);
+        EXPECT_EQ(p.options.haveWindowId, c.haveWindowId);
+        EXPECT_EQ(JoinCommandLine(p.options.rest), c.line);
+    }
+}
+
+TEST(DaemonOptionsTest, RefusesAScopeOutOfRangeOrMissingValues) {
+    const std::string scope = std::string(" expects ") + kScopeChoices;
+    struct Case {
+        std::vector<const char*> args;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--scope", "3"}, "--scope" + scope},   {{"--scope", "-1"}, "--scope" + scope},
+        {{"--scope", "01"}, "--scope" + scope},  {{"--scope", "1x"}, "--scope" + scope},
+        {{"--scope", ""}, "--scope" + scope},    {{"--scope", "two"}, "--scope" + scope},
+        {{"--scope"}, "--scope" + scope},        {{"--root", "-scope"}, "-scope" + scope},
+        {{"--photos"}, "--photos expects a folder of pictures"},
+        {{"--scope", "2", "-photos"}, "-photos expects a folder of pictures"},
+    };
+    for (Case c : cases) {
+        SCOPED_TRACE(c.error);
+        c.args.insert(c.args.begin(), "vitrelle");
+        DaemonOptions options;
+        std::string error;
+        EXPECT_FALSE(ParseDaemonOptions(int(c.args.size()), c.args.data(), &options, &error));
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 TEST(DaemonOptionsTest, QuotesAProgramNameWithSpaces) {
     EXPECT_EQ(JoinCommandLine({"/opt/my savers/vitrelle", "/s"}), "\"/opt/my savers/vitrelle\" /s");
     EXPECT_EQ(JoinCommandLine({}), "vitrelle");

@@ -104,5 +104,43 @@ TEST(DaemonDescriptionTest, CommandDrawsIntoTheDaemonsWindowAndUncheckedMirrorsT
     }
 }
 
+// The scope menu in scope order: the first entry, the default, passes
+// nothing; the others pass their scope. The folder entry passes --photos.
+TEST(DaemonDescriptionTest, OffersEachScopeAndThePhotoFolder) {
+    const std::string xml = ReadDescription();
+    std::smatch menu;
+    ASSERT_TRUE(std::regex_search(xml, menu, std::regex(R"re(<select\s+id="scope">([\s\S]*?)</select>)re")));
+    const std::string options = menu[1];
+    const char* const labels[] = {"Platonic Solids", "Classic Parlor", "Photos"};
+    const std::regex option(R"re(<option\s[^>]*_label="([^"]*)"[^>]*>)re");
+    int index = 0;
+    for (auto it = std::sregex_iterator(options.begin(), options.end(), option); it != std::sregex_iterator();
+         ++it, ++index) {
+        const std::string element = (*it)[0];
+        SCOPED_TRACE(element);
+        ASSERT_LT(index, 3);
+        EXPECT_EQ((*it)[1], labels[index]);
+        std::smatch set;
+        const bool passes = std::regex_search(element, set, std::regex(R"re(arg-set="([^"]*)")re"));
+        EXPECT_EQ(passes, index > 0);
+        if (!passes) continue;
+        DaemonOptions parsed;
+        std::string error;
+        ASSERT_TRUE(TakesEveryWord(Words(set[1]), &parsed, &error)) << error;
+        EXPECT_EQ(parsed.scope, index);
+    }
+    EXPECT_EQ(index, 3);
+
+    std::smatch folder;
+    ASSERT_TRUE(std::regex_search(xml, folder, std::regex(R"re(<file\s+id="photos"[^>]*arg="([^"]*)")re")));
+    std::vector<std::string> words = Words(folder[1]);
+    ASSERT_EQ(words.size(), 2u);
+    words[1] = "/home/user/My Pictures";
+    DaemonOptions parsed;
+    std::string error;
+    ASSERT_TRUE(TakesEveryWord(words, &parsed, &error)) << error;
+    EXPECT_EQ(parsed.photos, "/home/user/My Pictures");
+}
+
 }  // namespace
 }  // namespace vitrelle::shell

@@ -12,9 +12,11 @@
 #include "engine/scope_engine.h"
 #include "platform/perf_counter.h"
 #include "scopes/photo_scope.h"
+#include "scopes/picture_file.h"
 #include "tests/engine_fixture.h"
 #include "tests/gl_harness.h"
 #include "tests/hostile_files.h"
+#include "tests/picture_fixtures.h"
 #include "tests/picture.h"
 #include "tests/scripted_random.h"
 #include "tests/tga_fixtures.h"
@@ -57,6 +59,26 @@ protected:
         };
         MakeEngine(size, size, Seams(factory, 2, 5));
         return *static_cast<PhotoScope*>(engine_->scope.get());
+    }
+    // The same with a folder of the user's: TGA, PNG and JPEG.
+    PhotoScope& MakeUser(const std::string& folder, int size = 64) {
+        MakeEngine(size, size, Seams(UserPhotoScopeFactory(folder), 2, 5));
+        return *static_cast<PhotoScope*>(engine_->scope.get());
+    }
+    // One square, upright, facing the camera, filling most of the view.
+    static void DrawOneSquare(PhotoScope& scope) {
+        PhotoSprite& sprite = scope.sprites[0];
+        sprite.position.Set(0.0f, 0.0f, 0.0f);
+        sprite.spinAngle = 0.0f;
+        sprite.scale = 4.0f;
+        sprite.photoIndex = 0;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        gluLookAt(0, 0, 5.5, 0, 0, 0, 0, 1, 0);
+        glColor3f(1, 1, 1);
+        scope.BeginDraw();
+        sprite.Draw();
+        scope.EndDraw();
     }
 };
 
@@ -255,6 +277,64 @@ TEST_F(PhotoScopeTest, AlphaBelowPointEightShowsHoles) {
             EXPECT_EQ(right.r, 255);
         }
     }
+}
+
+// A folder of the user's: PNG and JPEG beside TGA, in one name order, each
+// counted whether it loads or not; a large TGA is shrunk there.
+TEST_F(PhotoScopeTest, UserFolderShowsPngAndJpegBesideTgaInOneNameOrder) {
+    const std::string folder = NewFolder("user");
+    test::WriteFile(folder + "a.png", test::MakeFlatPng(2, 1, 255, 0, 0, 255));
+    test::WriteFile(folder + "B.JPG", test::MakeFlatJpeg(8, 8, 0, 255, 0));
+    test::WriteFile(folder + "c.tga", HalfPhoto(4, 24, 0));
+    test::WriteFile(folder + "d.png", {0x89, 'P', 'N', 'G'});  // counted, refused
+    test::WriteFile(folder + "e.txt", {1, 2, 3});
+    test::WriteFile(folder + "f.jpeg", test::MakeFlatJpeg(16, 8, 0, 0, 255));
+    test::WriteFile(folder + "g.tga", test::MakeTga({0, 0, 2, 0, 0, 2048, 512, 24, 0},
+                                                    std::vector<uint8_t>(size_t(2048) * 512 * 3, 200)));
+    VITRELLE_GL_CONTEXT(gl, 64, 64);
+    PhotoScope& scope = MakeUser(folder.substr(0, folder.size() - 1));  // without the final '/'
+    ASSERT_EQ(scope.photoCount, 6);
+    const unsigned widths[] = {2, 8, 4, 0, 16, 1024};
+    const unsigned bits[] = {32, 24, 24, 0, 24, 24};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(scope.photos[size_t(i)].textureName != 0, i != 3);
+        if (i == 3) continue;
+        EXPECT_EQ(scope.photos[size_t(i)].width, widths[i]);
+        EXPECT_EQ(scope.photos[size_t(i)].bitsPerPixel, bits[i]);
+        GLint width = 0;
+        glBindTexture(GL_TEXTURE_2D, scope.photos[size_t(i)].textureName);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+        EXPECT_EQ(width, GLint(widths[i]));
+    }
+    EXPECT_EQ(scope.photos[5].height, 256u);
+    std::filesystem::remove_all(folder);
+}
+
+// A PNG shows upright (its top row at the top of the square), and its alpha
+// below 0.8 cuts holes as a 32-bit TGA's does.
+TEST_F(PhotoScopeTest, PngShowsUprightAndItsAlphaCutsHoles) {
+    const int size = 8;
+    std::vector<uint8_t> pixels;  // top half red, bottom half blue; right half alpha 150
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x)
+            pixels.insert(pixels.end(), {uint8_t(y < size / 2 ? 255 : 0), 0, uint8_t(y < size / 2 ? 0 : 255),
+                                         uint8_t(x < size / 2 ? 255 : 150)});
+    const std::string folder = NewFolder("png-alpha");
+    test::WriteFile(folder + "photo.png", test::MakePng(size, size, 6 /* RGBA */, pixels));
+    VITRELLE_GL_CONTEXT(gl, 128, 128);
+    PhotoScope& scope = MakeUser(folder, 128);
+    DrawOneSquare(scope);
+    const test::Picture p = test::Picture::Read(gl, GL_BACK);
+    // Picture rows count from the bottom of the window.
+    const test::Rgba topLeft = p.At(40, 88), bottomLeft = p.At(40, 40), right = p.At(88, 88);
+    EXPECT_EQ(topLeft.r, 255);
+    EXPECT_EQ(topLeft.b, 0);
+    EXPECT_EQ(bottomLeft.r, 0);
+    EXPECT_EQ(bottomLeft.b, 255);
+    EXPECT_EQ(right.g, 255) << "background shows through";
+    EXPECT_NEAR(right.b, 204, 1);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(PhotoScopeTest, StateAfterEndDraw) {

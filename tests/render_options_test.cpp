@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/picture_fixtures.h"
 #include "tests/tga_fixtures.h"
 #include "tools/render_options.h"
 
@@ -219,6 +220,14 @@ TEST(RenderTool, WarnsWhenNoPhotoLoads) {
     const std::string good = NewFolder("photos-good");
     test::WriteFile(good + "/a.tga", {1, 2, 3});
     test::WriteFile(good + "/b.tga", test::MakeTga({}, {0, 0, 255}));
+    // PNG and JPEG are read too, and counted when none loads.
+    const std::string pictures = NewFolder("photos-png-jpeg");
+    test::WriteFile(pictures + "/a.png", test::MakeFlatPng(4, 4, 255, 0, 0));
+    test::WriteFile(pictures + "/b.JPG", test::MakeFlatJpeg(8, 8, 0, 255, 0));
+    const std::string badPictures = NewFolder("photos-bad-png-jpeg");
+    test::WriteFile(badPictures + "/a.png", {0x89, 'P', 'N', 'G'});
+    test::WriteFile(badPictures + "/b.jpeg", {});
+    test::WriteFile(badPictures + "/c.tga", {1, 2, 3});
     struct Case {
         std::string folder;
         const char* said;  // nullptr: no warning
@@ -229,6 +238,8 @@ TEST(RenderTool, WarnsWhenNoPhotoLoads) {
         {refused + "/a.tga", " is missing or not a folder"},
         {empty + "/missing", " is missing or not a folder"},
         {good, nullptr},
+        {pictures, nullptr},
+        {badPictures, ": 1 .tga entry found, 0 loaded; 2 PNG or JPEG entries found, 0 loaded"},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.folder);

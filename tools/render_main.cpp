@@ -21,22 +21,13 @@
 #include "platform/glx_window.h"
 #include "platform/perf_counter.h"
 #include "scopes/photo_scope.h"
+#include "scopes/picture_file.h"
 #include "tools/png_writer.h"
 #include "tools/render_options.h"
 
 namespace {
 
 using vitrelle::tools::RenderOptions;
-
-// The Photos scope reads --photos when given; every other type comes from
-// the saver's own factory.
-std::string gPhotoFolder;
-
-std::unique_ptr<vitrelle::Scope> RenderFactory(int type, vitrelle::ScopeEngine* engine) {
-    if (type == 2 && !gPhotoFolder.empty())
-        return std::make_unique<vitrelle::PhotoScope>(engine, gPhotoFolder, false, 1.0f, 1.0f, 0.8f);
-    return vitrelle::ScopeFactory(type, engine);
-}
 
 int Fail(const std::string& message, int code) {
     std::fprintf(stderr, "vitrelle-render: %s\n", message.c_str());
@@ -86,23 +77,30 @@ std::string FramePath(const RenderOptions& options, int frame) {
 void WarnWithoutPhotos(const std::string& folder, const vitrelle::Scope* scope) {
     const auto* photos = dynamic_cast<const vitrelle::PhotoScope*>(scope);
     if (photos == nullptr) return;
-    int loaded = 0;
-    for (int i = 0; i < photos->photoCount; ++i) loaded += photos->photos[size_t(i)].textureName != 0;
-    if (loaded > 0) return;
+    for (int i = 0; i < photos->photoCount; ++i)
+        if (photos->photos[size_t(i)].textureName != 0) return;
     std::error_code ec;
     if (!std::filesystem::is_directory(folder, ec)) {
         std::fprintf(stderr, "vitrelle-render: warning: photo folder %s is missing or not a folder; "
                      "the squares are drawn untextured\n", folder.c_str());
         return;
     }
+    // Counted by kind: TGA, and with --photos, PNG and JPEG.
     vitrelle::platform::DirectorySearch search;
-    int found = 0;
-    if (search.Start(folder, ".tga")) {
-        for (; search.HasEntry(); search.Next()) ++found;
+    int tga = 0, others = 0;
+    if (search.Start(folder, photos->files.suffixes)) {
+        for (; search.HasEntry(); search.Next())
+            ++(vitrelle::platform::EndsWithIgnoringCase(search.Name(), ".tga") ? tga : others);
     }
-    std::fprintf(stderr, "vitrelle-render: warning: photo folder %s: %d .tga %s found, %d loaded "
-                 "(only uncompressed 24- or 32-bit TGA files load); the squares are drawn untextured\n",
-                 folder.c_str(), found, found == 1 ? "entry" : "entries", loaded);
+    const bool tgaOnly = photos->files.suffixes.size() == 1;
+    std::string othersFound;
+    if (!tgaOnly)
+        othersFound = "; " + std::to_string(others) + " PNG or JPEG " + (others == 1 ? "entry" : "entries") +
+                       " found, 0 loaded";
+    std::fprintf(stderr, "vitrelle-render: warning: photo folder %s: %d .tga %s found, 0 loaded%s (%s); "
+                 "the squares are drawn untextured\n",
+                 folder.c_str(), tga, tga == 1 ? "entry" : "entries", othersFound.c_str(),
+                 tgaOnly ? "only uncompressed 24- or 32-bit TGA files load" : vitrelle::kPictureLimits);
 }
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -137,19 +135,16 @@ int main(int argc, char** argv) {
 
     vitrelle::platform::SimulatedPerfCounter counter(1000000000);
     vitrelle::platform::SetPerfCounter(&counter);
-    if (!options.photosDir.empty()) {
-        gPhotoFolder = options.photosDir;
-        if (gPhotoFolder.back() != vitrelle::platform::kPathSeparator) gPhotoFolder += vitrelle::platform::kPathSeparator;
-    }
+    // --photos: the user's pictures (TGA, PNG, JPEG), as the saver's --photos.
     vitrelle::EngineSeams seams;
-    seams.factory = &RenderFactory;
+    if (!options.photosDir.empty()) seams.factory = vitrelle::UserPhotoScopeFactory(options.photosDir);
     seams.scopeType = options.scope;
     seams.fixedSeed = true;
     seams.seed = options.seed;
     auto engine = std::make_unique<vitrelle::ScopeEngine>(options.width, options.height, 1 << options.scope, seams);
     if (!engine->scope) return Fail("scope type " + std::to_string(options.scope) + " is not available", 1);
     if (options.scope == 2)
-        WarnWithoutPhotos(gPhotoFolder.empty() ? vitrelle::kPhotoFolder : gPhotoFolder, engine->scope.get());
+        WarnWithoutPhotos(options.photosDir.empty() ? vitrelle::kPhotoFolder : options.photosDir, engine->scope.get());
 
     const uint32_t flags = (1u << options.scope) | (options.mirrors ? vitrelle::kFlagMirrorsOn : 0u);
     const bool progress = isatty(STDERR_FILENO) && options.frames >= 100;

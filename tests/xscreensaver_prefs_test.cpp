@@ -1,0 +1,120 @@
+// The picture folder of the screen-saver daemon's own settings, read from a
+// ~/.xscreensaver that may be anything.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/xscreensaver_prefs.h"
+#include "tests/hostile_files.h"
+#include "tests/tga_fixtures.h"
+
+namespace vitrelle::platform {
+namespace {
+
+TEST(XScreenSaverPrefs, ReadsTheLastImageDirectoryResource) {
+    struct Case {
+        std::string text;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"# XScreenSaver Preferences File\ntimeout:\t0:10:00\nimageDirectory:\t/home/u/Pictures\nmode:\t\trandom\n",
+         "/home/u/Pictures"},
+        {"imageDirectory:   ~/My Photos  \r\n", "~/My Photos"},
+        {"imageDirectory:\t\n", ""},
+        {"imageDirectory: /a\nimageDirectory: /b\n", "/b"},
+        {"*imageDirectory: /star", "/star"},
+        {"programs:\t\\\n  imageDirectory: /inside \\\n  more\nimageDirectory: /real\n", "/real"},
+        {"imageDirectory: /split\\\nted\n", "/splitted"},
+        {"imageDirectoryX: /no\nXimageDirectory: /no\n", ""},
+        {"", ""},
+        {std::string("\x00\xff\xfe garbage ::: \n\n\\", 18), ""},
+        {"chooseRandomImages: True\ngrabDesktopImages: False\n", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ImageDirectoryFromText(c.text), c.value) << c.text;
+}
+
+TEST(XScreenSaverPrefs, ExpandsTheHomeFolderAsTheDaemonDoes) {
+    struct Case {
+        std::string value, home, expanded;
+    };
+    const Case cases[] = {
+        {"~/Pictures", "/home/u", "/home/u/Pictures"},
+        {"~", "/home/u", "/home/u"},
+        {"/srv/photos", "/home/u", "/srv/photos"},
+        {"~other/Pictures", "/home/u", "~other/Pictures"},
+        {"~/Pictures", "", ""},
+        {"https://example.org/feed.rss", "/home/u", ""},
+        {std::string("/a\0b", 4), "/home/u", ""},
+        {"", "/home/u", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ExpandImageDirectory(c.value, c.home), c.expanded) << c.value;
+}
+
+// HOME pointed at a scratch folder while it lives.
+class ScratchHome {
+public:
+    ScratchHome() {
+        path_ = ::testing::TempDir() + "vitrelle-home-" + std::to_string(getpid());
+        std::filesystem::remove_all(path_);
+        std::filesystem::create_directories(path_ + "/Pictures");
+        if (const char* home = getenv("HOME")) saved_ = home, hadHome_ = true;
+        setenv("HOME", path_.c_str(), 1);
+    }
+    ~ScratchHome() {
+        if (hadHome_) setenv("HOME", saved_.c_str(), 1);
+        else unsetenv("HOME");
+        std::filesystem::remove_all(path_);
+    }
+    const std::string& path() const { return path_; }
+    std::string prefs() const { return path_ + "/.xscreensaver"; }
+
+private:
+    std::string path_, saved_;
+    bool hadHome_ = false;
+};
+
+TEST(XScreenSaverPrefs, UsesTheSettingOnlyWhenTheFileIsPlainAndNamesAFolder) {
+    ScratchHome home;
+    auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
+    EXPECT_EQ(DaemonImageDirectory(), "");  // no file
+
+    test::WriteFile(home.prefs(), text("imageDirectory:\t~/Pictures\n"));
+    EXPECT_EQ(DaemonImageDirectory(), home.path() + "/Pictures");
+    test::WriteFile(home.prefs(), text("imageDirectory:\t" + home.path() + "/Pictures\n"));
+    EXPECT_EQ(DaemonImageDirectory(), home.path() + "/Pictures");
+
+    test::WriteFile(home.prefs(), text("imageDirectory:\t~/Missing\n"));
+    EXPECT_EQ(DaemonImageDirectory(), "");
+    test::WriteFile(home.prefs(), text("imageDirectory:\t~/.xscreensaver\n"));  // a file, not a folder
+    EXPECT_EQ(DaemonImageDirectory(), "");
+
+    // Too large to be the daemon's, though it names the folder.
+    std::string huge = "imageDirectory:\t~/Pictures\n";
+    huge.resize(size_t(kPrefsMaxBytes) + 1, '#');
+    test::WriteFile(home.prefs(), text(huge));
+    EXPECT_EQ(DaemonImageDirectory(), "");
+
+    for (const test::HostileEntry& entry : test::HostileEntries()) {
+        SCOPED_TRACE(entry.label);
+        std::filesystem::remove_all(home.prefs());
+        if (!test::MakeHostile(entry, home.prefs())) continue;
+        EXPECT_EQ(DaemonImageDirectory(), "");
+        chmod(home.prefs().c_str(), 0600);
+    }
+}
+
+TEST(XScreenSaverPrefs, APictureFileStandsForItsFolder) {
+    ScratchHome home;
+    test::WriteFile(home.path() + "/Pictures/a.png", {1});
+    EXPECT_EQ(FolderOfPicture(home.path() + "/Pictures/a.png"), home.path() + "/Pictures");
+    EXPECT_EQ(FolderOfPicture(home.path() + "/Pictures"), home.path() + "/Pictures");
+    EXPECT_EQ(FolderOfPicture(home.path() + "/Nothing"), home.path() + "/Nothing");
+    EXPECT_EQ(FolderOfPicture(""), "");
+}
+
+}  // namespace
+}  // namespace vitrelle::platform
