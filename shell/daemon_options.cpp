@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "vitrelle_version.h"
+
 namespace vitrelle::shell {
 
 bool ParseWindowId(const char* text, unsigned long* id) {
@@ -38,12 +40,52 @@ bool ParseDaemonOptions(int argc, const char* const* argv, DaemonOptions* option
             options->useMirrors = 1;
         } else if (arg == "--no-mirrors") {
             options->useMirrors = 0;
+        } else if (arg == "--help") {
+            options->help = true;
+        } else if (arg == "--version") {
+            options->version = true;
+        } else if (arg == "--add-to-xscreensaver") {
+            options->addToXScreenSaver = true;
         } else {
             options->rest.push_back(arg);
         }
     }
     return true;
 }
+
+std::string UsageText() {
+    return "Usage: vitrelle [/s | /p ID | /c [ID] | /a]\n"
+           "       vitrelle [--root] [--window-id ID] [--mirrors | --no-mirrors] [/s]\n"
+           "       vitrelle --add-to-xscreensaver | --help | --version\n"
+           "\n"
+           "Vitrelle, a kaleidoscope screen saver for X11.\n"
+           "\n"
+           "Run modes: one letter after / or -, in either case; a number may follow\n"
+           "after spaces or a colon (/p:1234):\n"
+           "  /s          the saver, full screen on the primary monitor\n"
+           "  /p ID       a preview in the X window ID (decimal); /l is the same\n"
+           "  /c [ID]     the settings dialog, owned by window ID, else by the focused window\n"
+           "  /a          change the password: does nothing, the session's locker owns it\n"
+           "  (none)      the settings dialog, with no owner\n"
+           "\n"
+           "Options for the X screen-saver daemon, taken out before the run mode is read:\n"
+           "  --root, -root          the saver, in the window named by $XSCREENSAVER_WINDOW,\n"
+           "                         else in the root window\n"
+           "  --window-id ID, -window-id ID\n"
+           "                         the saver, in window ID (hexadecimal after 0x, else decimal)\n"
+           "  --mirrors, --no-mirrors\n"
+           "                         use or do not use the mirrors for this run\n"
+           "  --add-to-xscreensaver  add \"Vitrelle screen saver\" to the display modes in\n"
+           "                         ~/.xscreensaver (starting from the system's list when\n"
+           "                         the file sets none), then end\n"
+           "  --help                 print this text and end\n"
+           "  --version              print the version and end\n"
+           "\n"
+           "Settings: $XDG_CONFIG_HOME/vitrelle/registry.reg (by default\n"
+           "~/.config/vitrelle/registry.reg), written by the settings dialog (vitrelle /c).\n";
+}
+
+std::string VersionText() { return "vitrelle " VITRELLE_VERSION "\n"; }
 
 std::string JoinCommandLine(const std::vector<std::string>& args) {
     std::string line = args.empty() ? "vitrelle" : args[0];

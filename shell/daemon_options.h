@@ -3,6 +3,8 @@
 //   --root, -root              draw into $XSCREENSAVER_WINDOW, else the root
 //   --window-id ID, -window-id ID   draw into window ID (0x... hex, else decimal)
 //   --mirrors, --no-mirrors    override the stored "UseMirrors" for this run
+//   --add-to-xscreensaver      add the saver to the daemon's list, then end
+//   --help, --version          print the usage or the version, then end
 // Every other argument keeps its meaning, in order.
 #pragma once
 
@@ -16,6 +18,9 @@ struct DaemonOptions {
     bool haveWindowId = false;
     unsigned long windowId = 0;
     int useMirrors = -1;  // -1: as stored; 0 or 1: this run's choice
+    bool help = false;
+    bool version = false;
+    bool addToXScreenSaver = false;
     std::vector<std::string> rest;  // the program name first
 };
 
@@ -25,6 +30,12 @@ bool ParseDaemonOptions(int argc, const char* const* argv, DaemonOptions* option
 // A window id as the daemon writes it: "0x" hex, otherwise decimal; the
 // whole text must be the number and fit 32 bits. False when it is not one.
 bool ParseWindowId(const char* text, unsigned long* id);
+
+// What --help prints: the run modes, the daemon's options, the settings file.
+std::string UsageText();
+
+// What --version prints.
+std::string VersionText();
 
 // The arguments as one command line: the program name quoted when it holds
 // a space, then each argument after one space.
