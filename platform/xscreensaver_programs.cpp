@@ -543,8 +543,8 @@ int AddToXScreenSaver(const std::string& userFile, const std::string& systemFile
     switch (added.outcome) {
         case AddOutcome::AlreadyThere:
             *message = std::string("\"") + kVitrelleEntryName + "\" is already in the display modes of " +
-                       userFile + " (entry " + std::to_string(added.entryNumber) + "); nothing is changed.\n" +
-                       kPickIt;
+                       userFile + " (entry " + std::to_string(added.entryNumber) + "); nothing is changed.\n"
+                       "Choose it in xscreensaver-settings.\n";
             return 0;
         case AddOutcome::NeedsSystemList:
             return refuse("the system's list of display modes in " + systemFile +

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/daemon_options.h"
+#include "vitrelle_version.h"
 
 namespace vitrelle::shell {
 namespace {
@@ -67,6 +68,43 @@ TEST(DaemonOptionsTest, RejectsAWindowIdThatIsNotOne) {
     }
     EXPECT_FALSE(Parse({"--window-id"}).ok);
     EXPECT_FALSE(Parse({"--root", "-window-id"}).ok);
+}
+
+TEST(DaemonOptionsTest, TakesOutHelpVersionAndAddToXScreenSaver) {
+    struct Case {
+        std::vector<const char*> args;
+        bool help, version, add;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--help"}, true, false, false, "/usr/libexec/xscreensaver/vitrelle"},
+        {{"/s", "--version"}, false, true, false, "/usr/libexec/xscreensaver/vitrelle /s"},
+        {{"--add-to-xscreensaver", "--root"}, false, false, true, "/usr/libexec/xscreensaver/vitrelle"},
+        {{"-help", "-version", "--Help", "/c"}, false, false, false,
+         "/usr/libexec/xscreensaver/vitrelle -help -version --Help /c"},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = Parse(c.args);
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.options.help, c.help);
+        EXPECT_EQ(p.options.version, c.version);
+        EXPECT_EQ(p.options.addToXScreenSaver, c.add);
+        EXPECT_EQ(JoinCommandLine(p.options.rest), c.line);
+    }
+}
+
+TEST(DaemonOptionsTest, UsageNamesTheRunModesEveryDaemonOptionAndTheSettingsFile) {
+    const std::string usage = UsageText();
+    for (const char* word : {"/s", "/p ID", "/c [ID]", "/a", "--root", "-root", "--window-id ID", "-window-id ID",
+                             "--mirrors", "--no-mirrors", "--add-to-xscreensaver", "--help", "--version",
+                             "$XDG_CONFIG_HOME/vitrelle/registry.reg", "~/.config/vitrelle/registry.reg"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+    // Each option the usage names is one the parser takes.
+    for (const char* option : {"--root", "-root", "--mirrors", "--no-mirrors", "--add-to-xscreensaver", "--help",
+                               "--version"})
+        EXPECT_EQ(Parse({option}).options.rest.size(), 1u) << option;
+    EXPECT_EQ(VersionText(), "vitrelle " VITRELLE_VERSION "\n");
 }
 
 TEST(DaemonOptionsTest, QuotesAProgramNameWithSpaces) {
