@@ -103,7 +103,9 @@ std::string DaemonCommandForSelf(std::string* message);
 // replaced atomically: a temporary file in the same folder, fsync, rename; a
 // new file is mode 0644 less the umask, an old one keeps its mode. When the
 // new file's modification time would fall in the same second as the old
-// one's, it is set a second later, so that the daemon sees the change. Returns
+// one's, it is set a second later, so that the daemon sees the change. A
+// program that writes the file between the read and the rename loses its
+// write, never the file. Returns
 // the exit status (0 added or already there, 1 not changed) and what to tell
 // the user in *message.
 int AddToXScreenSaver(const std::string& userFile, const std::string& systemFile, const std::string& command,

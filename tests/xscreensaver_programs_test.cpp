@@ -394,5 +394,42 @@ TEST_F(XScreenSaverFileTest, WritesNothingWithoutTheSystemListOrAFolder) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"XScreenSaver"}));
 }
 
+// The command names the program by its name only when the daemon, looking
+// in its own folder and then on PATH, would find this very program.
+TEST_F(XScreenSaverFileTest, NamesThisProgramAsTheDaemonWouldFindIt) {
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
+    ASSERT_GT(length, 0);
+    self[length] = '\0';
+    const std::string full = std::string(self) + " --root";
+    // A vitrelle in the daemon's own folder comes first, whatever PATH says.
+    const bool hacksDirHasOne = access((std::string(kXScreenSaverHacksDir) + "/vitrelle").c_str(), X_OK) == 0;
+    const std::string mine = dir_ + "/mine", other = dir_ + "/other";
+    ASSERT_EQ(mkdir(mine.c_str(), 0755), 0);
+    ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+    ASSERT_EQ(symlink(self, (mine + "/vitrelle").c_str()), 0);
+    Write(other + "/vitrelle", "#!/bin/sh\n");
+    ASSERT_EQ(chmod((other + "/vitrelle").c_str(), 0755), 0);
+
+    const char* saved = std::getenv("PATH");
+    const std::string oldPath = saved != nullptr ? saved : "";
+    struct Case {
+        std::string path;
+        std::string command;
+    };
+    const Case cases[] = {
+        {mine + ":" + other, hacksDirHasOne ? full : "vitrelle --root"},
+        {other + ":" + mine, full},
+        {dir_ + "/none", full},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        setenv("PATH", c.path.c_str(), 1);
+        std::string message;
+        EXPECT_EQ(DaemonCommandForSelf(&message), c.command) << message;
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
 }  // namespace
 }  // namespace vitrelle::platform
