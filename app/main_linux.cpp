@@ -16,6 +16,7 @@
 #include "platform/x11_session.h"
 #include "platform/xscreensaver_prefs.h"
 #include "scopes/picture_file.h"
+#include "platform/xscreensaver_programs.h"
 #include "shell/daemon_options.h"
 #include "shell/run_shell.h"
 
@@ -42,6 +43,30 @@ double Seconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// --help, --version and --add-to-xscreensaver: each prints and ends the run,
+// without a display.
+int RunPrintingOption(const vitrelle::shell::DaemonOptions& options) {
+    using namespace vitrelle;
+    std::string text;
+    int status = 0;
+    if (options.help) {
+        text = shell::UsageText();
+    } else if (options.version) {
+        text = shell::VersionText();
+    } else {
+        std::string why;
+        const std::string command = platform::DaemonCommandForSelf(&why);
+        if (command.empty()) {
+            std::fprintf(stderr, "vitrelle: ~/.xscreensaver is not changed: %s\n", why.c_str());
+            return 1;
+        }
+        status = platform::AddToXScreenSaver(platform::XScreenSaverUserFile(), platform::kXScreenSaverAppDefaults,
+                                             command, &text);
+    }
+    std::fputs(text.c_str(), status == 0 ? stdout : stderr);
+    return std::fflush(stdout) == 0 ? status : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -52,6 +77,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vitrelle: %s\n", error.c_str());
         return 2;
     }
+    if (options.help || options.version || options.addToXScreenSaver) return RunPrintingOption(options);
     // Drawing into another program's window means running as the saver.
     const bool foreign = options.root || options.haveWindowId;
     if (foreign && options.rest.size() == 1) options.rest.push_back("/s");

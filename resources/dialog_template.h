@@ -3,6 +3,8 @@
 // against it). Coordinates and sizes are in dialog units.
 #pragma once
 
+#include "vitrelle_version.h"
+
 namespace vitrelle::resources {
 
 enum class ControlKind { DefPushButton, PushButton, StaticText, AutoCheckBox, GroupBox };
@@ -38,7 +40,7 @@ inline constexpr DialogControl kConfigDialogControls[] = {
     {1011, ControlKind::AutoCheckBox, "Platonic Solids", 15, 20, 62, 10, true, false},
     {1012, ControlKind::AutoCheckBox, "Classic Parlor Scope (coming soon)", 15, 35, 125, 10, true, false},
     {1013, ControlKind::AutoCheckBox, "Photos (coming soon)", 15, 50, 81, 10, true, false},
-    {-1, ControlKind::StaticText, "Version 0.5.0", 8, 100, 42, 8, false, true},
+    {-1, ControlKind::StaticText, VITRELLE_VERSION_TEXT, 8, 100, 42, 8, false, true},
 };
 
 inline constexpr DialogTemplate kConfigDialog = {

@@ -8,7 +8,7 @@ packages=(
   libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libx11-dev libxrandr-dev libxtst-dev libpng-dev libjpeg62-turbo-dev libfltk1.3-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils
-  xscreensaver file dpkg-dev
+  xscreensaver file dpkg-dev lintian devscripts
 )
 
 bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"

@@ -4,9 +4,13 @@
 # user on an X server of its own with only vitrelle in its list, and checks
 # that the daemon starts it from the installed place, that it draws in the
 # daemon's window, and that the daemon ends it with SIGTERM, seen in the
-# daemon's log as a normal end. Then builds the package with cpack and checks
-# what it holds. Needs no display of its own; as root it runs the daemon as
-# the user vitrelle-daemon-test, which it creates when missing.
+# daemon's log as a normal end. Then vitrelle --add-to-xscreensaver: for a
+# new user (the daemon's list afterwards holds the system's savers and
+# vitrelle, and the running daemon starts the new entry), for a user with a
+# file of their own (every other line kept byte for byte), and twice (one
+# entry). Then builds the package with cpack and checks what it holds, with
+# lintian and hardening-check. Needs no display of its own; as root it runs
+# the daemon as the user vitrelle-daemon-test, which it creates when missing.
 # Usage: scripts/test-daemon.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -125,6 +129,31 @@ if [ "$display" = : ]; then
   exit 1
 fi
 
+# start_daemon: xscreensaver for the current $home, logging to $home; true
+# when it answers.
+start_daemon() {
+  log=$home/xscreensaver.log
+  as_user timeout 240 xscreensaver --no-splash --verbose --log "$log" > "$work/daemon.out" 2>&1 &
+  daemon_pid=$!
+  for _ in $(seq 100); do
+    as_user timeout 5 xscreensaver-command -version > /dev/null 2>&1 && return 0
+    sleep 0.2
+  done
+  return 1
+}
+stop_daemon() {
+  as_user timeout 10 xscreensaver-command -exit > /dev/null 2>&1 || true
+  wait_gone "$daemon_pid" 10 || kill "$daemon_pid" 2> /dev/null || true
+  wait "$daemon_pid" 2> /dev/null || true
+  daemon_pid=
+}
+# new_home NAME: an empty home folder of the daemon's user, made current.
+new_home() {
+  home=$work/$1
+  mkdir -p "$home"
+  [ "$(id -u)" -ne 0 ] || chown "$user:" "$home"
+}
+
 # --- The daemon, with only vitrelle, no fading, no locking ------------------
 cat > "$home/.xscreensaver" << EOF
 mode:		one
@@ -142,17 +171,13 @@ programs:	GL: $hack --root \\n\\
 
 EOF
 [ "$(id -u)" -ne 0 ] || chown "$user:" "$home/.xscreensaver"
-log=$home/xscreensaver.log
-as_user timeout 240 xscreensaver --no-splash --verbose --log "$log" > "$work/daemon.out" 2>&1 &
-daemon_pid=$!
+# A list that names vitrelle already, by its path: the command adds nothing.
+cp "$home/.xscreensaver" "$work/by-hand"
+as_user "$prefix/bin/vitrelle" --add-to-xscreensaver > "$work/add.out" 2>&1 || true
+check "--add-to-xscreensaver leaves a list that names vitrelle already as it was" \
+  bash -c 'cmp -s "$1" "$2" && grep -q "already" "$3"' _ "$work/by-hand" "$home/.xscreensaver" "$work/add.out"
 ready=
-for _ in $(seq 100); do
-  if as_user timeout 5 xscreensaver-command -version > /dev/null 2>&1; then
-    ready=1
-    break
-  fi
-  sleep 0.2
-done
+start_daemon && ready=1
 check "xscreensaver runs on $display as $(as_user id -un)" test -n "$ready"
 
 started_pattern='forked ".*/vitrelle --root" in pid [0-9]+ on window 0x[0-9a-fA-F]+'
@@ -224,6 +249,93 @@ if [ "$failed" -ne 0 ]; then
   echo "--- the daemon's log"
   sed 's/^/  /' "$log" 2> /dev/null || true
 fi
+stop_daemon
+
+# --- vitrelle --add-to-xscreensaver -----------------------------------------
+# programs FILE: the commands of the programs: list in FILE, one a line, from
+# the layout the daemon and the command write (one entry a line, ending in
+# \n and a backslash): without "-", visual and quoted name, blanks squeezed.
+programs() {
+  awk '
+    !inside && /^[*]?programs:/ { inside = 1; sub(/^[*]?programs:/, "") }
+    inside {
+      more = /\\$/
+      line = $0
+      sub(/\\$/, "", line); sub(/[ \t]*$/, "", line); sub(/\\n$/, "", line)
+      sub(/^[ \t]*-?[ \t]*/, "", line)
+      if (match(line, /^[A-Za-z0-9-]+:[ \t]*/)) line = substr(line, RLENGTH + 1)
+      if (match(line, /^"[^"]*"[ \t]*/)) line = substr(line, RLENGTH + 1)
+      gsub(/[ \t]+/, " ", line); sub(/ $/, "", line)
+      if (line != "") print line
+      if (!more) exit
+    }' "$1"
+}
+system_list=$(programs /etc/X11/app-defaults/XScreenSaver)
+entry="$prefix/bin/vitrelle --root"  # not on the daemon's PATH: named in full
+add() { as_user "$prefix/bin/vitrelle" --add-to-xscreensaver > "$work/add.out" 2>&1; }
+
+# A new user: the daemon runs on the system's list; afterwards its list is
+# that list, then vitrelle, and the daemon, still running, starts the entry.
+new_home home-new
+start_daemon || fail "xscreensaver runs for a user without ~/.xscreensaver"
+if add && [ -f "$home/.xscreensaver" ]; then
+  pass "--add-to-xscreensaver makes ~/.xscreensaver for a user without one: $(head -n1 "$work/add.out")"
+else
+  fail "--add-to-xscreensaver makes ~/.xscreensaver for a user without one"
+  sed 's/^/  /' "$work/add.out"
+fi
+list=$(programs "$home/.xscreensaver" 2> /dev/null || true)
+check "the new list holds the system's $(wc -l <<< "$system_list") savers in order, then vitrelle" \
+  test -n "$system_list" -a "$list" = "$system_list"$'\n'"$entry"
+check "the entry is named \"Vitrelle screen saver\"" \
+  grep -q -F "\"Vitrelle screen saver\" $entry" "$home/.xscreensaver"
+cp "$home/.xscreensaver" "$work/first"
+add || true
+check "a second --add-to-xscreensaver changes nothing: one entry" \
+  bash -c 'cmp -s "$1" "$2" && [ "$(grep -c -F -- "$3" "$2")" -eq 1 ]' _ "$work/first" "$home/.xscreensaver" "$entry"
+number=$(wc -l <<< "$list")
+sleep 0.5
+as_user timeout 10 xscreensaver-command -select "$number" > /dev/null 2>&1 || true
+line=$(wait_for_log "forked \"$entry\" in pid [0-9]+ on window" 20 || true)
+pid=$(sed -E 's/.* in pid ([0-9]+) on window.*/\1/' <<< "$line")
+if [ -n "$line" ]; then
+  hack_pids+=("$pid")
+  check "xscreensaver-command -select $number starts the new entry (pid $pid)" \
+    test "$(readlink "/proc/$pid/exe" 2> /dev/null)" = "$prefix/bin/vitrelle"
+  ends_by_command -deactivate "$pid"
+else
+  fail "xscreensaver-command -select $number starts the new entry"
+  sed 's/^/  /' "$log" 2> /dev/null | tail -n 20
+fi
+stop_daemon
+
+# A user with a file of their own: every line of it stays, byte for byte;
+# the system's savers it does not name come before vitrelle, as the daemon
+# adds them itself.
+new_home home-own
+printf '%s\n' '# My screen saver, set by hand.' 'timeout:	0:05:00' 'lock:		False' '! keep this note' \
+  'mode:		random' 'programs:	\' '		maze --root		\n\' '-		rocks --root		\n\' \
+  '  GL:		"Planet, slowly"	glplanet --root	\n\' '' 'dpmsEnabled:	True' > "$work/own"
+cp "$work/own" "$home/.xscreensaver"
+chmod 600 "$home/.xscreensaver"
+[ "$(id -u)" -ne 0 ] || chown "$user:" "$home/.xscreensaver"
+add || true
+list=$(programs "$home/.xscreensaver")
+missing=$(grep -v -x -F -e "maze --root" -e "rocks --root" <<< "$system_list")
+only_added() {  # only_added OLD NEW: NEW is OLD, byte for byte, with entry lines added
+  local changes
+  changes=$(diff "$1" "$2" || true)
+  [ -n "$changes" ] && ! grep -q '^<' <<< "$changes" && ! grep '^>' <<< "$changes" | grep -q -v -E '\\n\\$'
+}
+check "every line of a user's own file stays byte for byte; only entries are added" \
+  only_added "$work/own" "$home/.xscreensaver"
+check "the user's list, the system's savers it lacked, then vitrelle" \
+  test "$list" = "maze --root"$'\n'"rocks --root"$'\n'"glplanet --root"$'\n'"$missing"$'\n'"$entry"
+check "the file keeps its mode 600" test "$(stat -c %a "$home/.xscreensaver")" = 600
+cp "$home/.xscreensaver" "$work/first"
+add || true
+check "run twice on the user's file: one entry" \
+  bash -c 'cmp -s "$1" "$2" && [ "$(grep -c -F -- "$3" "$2")" -eq 1 ]' _ "$work/first" "$home/.xscreensaver" "$entry"
 
 # --- The Debian package -----------------------------------------------------
 if timeout 120 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1; then
@@ -236,13 +348,45 @@ deb=$(ls "$work"/package/vitrelle_*.deb 2> /dev/null | head -n1 || true)
 contents=$(dpkg-deb -c "$deb" 2> /dev/null | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' || true)
 for path in ./usr/bin/vitrelle './usr/libexec/xscreensaver/vitrelle -> ../../bin/vitrelle' \
   ./usr/share/xscreensaver/config/vitrelle.xml ./usr/share/icons/hicolor/scalable/apps/vitrelle.svg \
-  ./usr/share/man/man6/vitrelle.6; do
+  ./usr/share/man/man6/vitrelle.6.gz ./usr/share/doc/vitrelle/copyright ./usr/share/doc/vitrelle/changelog.gz; do
   check "the package holds $path" grep -q -x -F -- "$path" <<< "$contents"
 done
 version=$(sed -n -E 's/^set\(CPACK_PACKAGE_VERSION "([^"]*)"\)/\1/p' "$build/CPackConfig.cmake")
 field() { dpkg-deb -f "$deb" "$1" 2> /dev/null || true; }
 check "the package is vitrelle $version, section x11, with its dependencies" \
   test "$(field Package)/$(field Version)/$(field Section)" = "vitrelle/$version/x11" -a -n "$(field Depends)"
+check "the maintainer field names an address" grep -q -E '^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$' <<< "$(field Maintainer)"
+unpacked=$work/unpacked
+dpkg-deb -x "$deb" "$unpacked" 2> /dev/null || true
+check "the manual page and the changelog are compressed with gzip -9n" \
+  bash -c 'for f in "$@"; do gzip -t "$f" && [ "$(gzip -9 -n -c < <(gzip -d -c "$f") | cmp - "$f" && echo same)" = same ] || exit 1; done' _ \
+  "$unpacked/usr/share/man/man6/vitrelle.6.gz" "$unpacked/usr/share/doc/vitrelle/changelog.gz"
+check "the changelog's latest entry is version $version" \
+  bash -c '[ "$(gzip -d -c "$1" | head -n1 | cut -d" " -f1,2)" = "vitrelle ($2)" ]' _ \
+  "$unpacked/usr/share/doc/vitrelle/changelog.gz" "$version"
+check "the packaged vitrelle --version prints vitrelle $version, without a display" \
+  test "$(env -u DISPLAY "$unpacked/usr/bin/vitrelle" --version 2> /dev/null)" = "vitrelle $version"
+check "the packaged vitrelle --help prints the usage to standard output, status 0" \
+  bash -c 'env -u DISPLAY "$1" --help 2> /dev/null | grep -q -- --add-to-xscreensaver' _ "$unpacked/usr/bin/vitrelle"
+# Debian 12's C start files carry no control-flow-protection marks, so no
+# program linked there has them (the daemon's own neither): that line is
+# reported, not required.
+if timeout 60 hardening-check --nocfprotection "$unpacked/usr/bin/vitrelle" > "$work/hardening.txt" 2>&1; then
+  pass "hardening-check passes the packaged program: PIE, stack protector, fortify, RELRO, bind now"
+else
+  fail "hardening-check on the packaged program"
+fi
+sed 's/^/  /' "$work/hardening.txt"
+# Plain, then with the info and pedantic tags, which are reported.
+lint() {  # lint NAME OPTION...: true without errors and warnings
+  local name=$1
+  shift
+  timeout 120 lintian "$@" "$deb" > "$work/lintian-$name.txt" 2> /dev/null || true
+  sed 's/^/  /' "$work/lintian-$name.txt"
+  ! grep -q -E '^[EW]: ' "$work/lintian-$name.txt"
+}
+check "lintian: no error and no warning" lint plain --fail-on error,warning
+check "lintian --info --pedantic -I: no error and no warning" lint pedantic --info --pedantic --display-info
 
 echo "daemon: the test took $((($(date +%s%N) - started) / 1000000)) ms"
 echo "daemon: $passed passed, $failed failed"

@@ -2,10 +2,13 @@
 // before the saver's own command line is read.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 #include <vector>
 
+#include "scopes/picture_file.h"
 #include "shell/daemon_options.h"
+#include "vitrelle_version.h"
 
 namespace vitrelle::shell {
 namespace {
@@ -108,6 +111,30 @@ TEST(DaemonOptionsTest, TakesTheScopeAndThePhotoFolderWithEveryMode) {
     }
 }
 
+TEST(DaemonOptionsTest, TakesOutHelpVersionAndAddToXScreenSaver) {
+    struct Case {
+        std::vector<const char*> args;
+        bool help, version, add;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--help"}, true, false, false, "/usr/libexec/xscreensaver/vitrelle"},
+        {{"/s", "--version"}, false, true, false, "/usr/libexec/xscreensaver/vitrelle /s"},
+        {{"--add-to-xscreensaver", "--root"}, false, false, true, "/usr/libexec/xscreensaver/vitrelle"},
+        {{"-help", "-version", "--Help", "/c"}, false, false, false,
+         "/usr/libexec/xscreensaver/vitrelle -help -version --Help /c"},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = Parse(c.args);
+        SCOPED_TRACE(c.line);
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.options.help, c.help);
+        EXPECT_EQ(p.options.version, c.version);
+        EXPECT_EQ(p.options.addToXScreenSaver, c.add);
+        EXPECT_EQ(JoinCommandLine(p.options.rest), c.line);
+    }
+}
+
 TEST(DaemonOptionsTest, RefusesAScopeOutOfRangeOrMissingValues) {
     const std::string scope = std::string(" expects ") + kScopeChoices;
     struct Case {
@@ -130,6 +157,27 @@ TEST(DaemonOptionsTest, RefusesAScopeOutOfRangeOrMissingValues) {
         EXPECT_FALSE(ParseDaemonOptions(int(c.args.size()), c.args.data(), &options, &error));
         EXPECT_EQ(error, c.error);
     }
+}
+
+TEST(DaemonOptionsTest, UsageNamesTheRunModesEveryDaemonOptionAndTheSettingsFile) {
+    const std::string usage = UsageText();
+    for (const char* word : {"/s", "/p ID", "/c [ID]", "/a", "--root", "-root", "--window-id ID", "-window-id ID",
+                             "--mirrors", "--no-mirrors", "--scope N", "-scope N", "--photos DIR", "-photos DIR", "--add-to-xscreensaver", "--help", "--version", "$XDG_CONFIG_HOME/vitrelle/registry.reg", "~/.config/vitrelle/registry.reg"})
+        EXPECT_NE(usage.find(word), std::string::npos) << word;
+    // The scope numbers and the picture limits, whatever the line breaks.
+    std::string words;
+    for (char c : usage) {
+        const bool space = std::isspace((unsigned char)c) != 0;
+        if (!space) words += c;
+        else if (!words.empty() && words.back() != ' ') words += ' ';
+    }
+    for (const char* text : {kScopeChoices, vitrelle::kPictureLimits})
+        EXPECT_NE(words.find(text), std::string::npos) << text;
+    // Each option the usage names is one the parser takes.
+    for (const char* option : {"--root", "-root", "--mirrors", "--no-mirrors", "--add-to-xscreensaver", "--help",
+                               "--version"})
+        EXPECT_EQ(Parse({option}).options.rest.size(), 1u) << option;
+    EXPECT_EQ(VersionText(), "vitrelle " VITRELLE_VERSION "\n");
 }
 
 TEST(DaemonOptionsTest, QuotesAProgramNameWithSpaces) {

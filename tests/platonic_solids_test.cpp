@@ -257,7 +257,7 @@ TEST(RenderTool, SameSeedSameImagesOtherSeedOtherImages) {
     EXPECT_EQ(a.substr(1, 3), "PNG");
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
-    std::system(("rm -rf " + base + "-a " + base + "-b " + base + "-c").c_str());
+    EXPECT_EQ(std::system(("rm -rf " + base + "-a " + base + "-b " + base + "-c").c_str()), 0);
 }
 
 }  // namespace

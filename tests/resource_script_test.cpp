@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "resources/dialog_template.h"
+#include "vitrelle_version.h"
 
 namespace vitrelle::test {
 namespace {
@@ -104,7 +105,13 @@ struct Script {
 class ResourceScript : public ::testing::Test {
 protected:
     void SetUp() override {
-        script_.lines = Lines(ReadFile(std::string(VITRELLE_RESOURCES) + "/vitrelle.rc"));
+        // The version line comes from the generated version header, as the
+        // resource compiler's preprocessor puts it in.
+        std::string text = ReadFile(std::string(VITRELLE_RESOURCES) + "/vitrelle.rc");
+        const std::string macro = "VITRELLE_VERSION_TEXT,";
+        for (size_t at = text.find(macro); at != std::string::npos; at = text.find(macro, at))
+            text.replace(at, macro.size() - 1, "\"" VITRELLE_VERSION_TEXT "\"");
+        script_.lines = Lines(text);
         ASSERT_FALSE(script_.lines.empty()) << "resources/vitrelle.rc not found or empty";
     }
     Script script_;

@@ -1,0 +1,577 @@
+// The daemon's `programs:` list: reading it as the daemon does, adding the
+// Vitrelle entry, and replacing ~/.xscreensaver atomically. See
+// xscreensaver_programs.h.
+#include "platform/xscreensaver_programs.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace vitrelle::platform {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Text.
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string Strip(const std::string& s) {
+    size_t first = 0, last = s.size();
+    while (first < last && IsBlank(s[first])) ++first;
+    while (last > first && IsBlank(s[last - 1])) --last;
+    return s.substr(first, last - first);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = char(std::tolower((unsigned char)c));
+    return s;
+}
+
+// One logical line: physical lines joined where one ends in a backslash
+// (dropping the backslash and line end), as the daemon joins them.
+struct LogicalLine {
+    size_t begin = 0;
+    size_t end = 0;       // past the last physical line
+    size_t lastLine = 0;  // where the last physical line starts
+    int lines = 0;
+    std::string joined;
+};
+
+size_t PhysicalLineEnd(const std::string& text, size_t at) {
+    const size_t newline = text.find('\n', at);
+    return newline == std::string::npos ? text.size() : newline + 1;
+}
+
+LogicalLine ReadLogicalLine(const std::string& text, size_t at) {
+    LogicalLine line;
+    line.begin = line.lastLine = at;
+    line.end = PhysicalLineEnd(text, at);
+    line.lines = 1;
+    line.joined = text.substr(at, line.end - at);
+    std::string& buf = line.joined;
+    while (buf.size() > 2 && (buf.back() != '\n' || buf[buf.size() - 2] == '\\')) {
+        if (buf[buf.size() - 2] == '\\') buf.resize(buf.size() - 2);
+        if (line.end >= text.size()) break;
+        line.lastLine = line.end;
+        line.end = PhysicalLineEnd(text, line.end);
+        ++line.lines;
+        buf += text.substr(line.lastLine, line.end - line.lastLine);
+    }
+    return line;
+}
+
+// The escapes \n, \r, \t, and a backslash before anything else standing for
+// that character; a backslash at the very end stands for nothing.
+std::string Unescape(const std::string& s) {
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] != '\\') {
+            out += s[i];
+            continue;
+        }
+        if (++i >= s.size()) break;
+        switch (s[i]) {
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            default: out += s[i]; break;
+        }
+    }
+    return out;
+}
+
+// A setting: the key as the daemon compares it (up to the colon, blanks in
+// front dropped) and the value, blanks around it dropped.
+struct Setting {
+    LogicalLine line;
+    std::string key, value;
+};
+
+std::vector<Setting> ReadSettings(const std::string& text) {
+    std::vector<Setting> settings;
+    for (size_t at = 0; at < text.size();) {
+        Setting s;
+        s.line = ReadLogicalLine(text, at);
+        at = s.line.end;
+        const std::string content = Strip(Unescape(s.line.joined));
+        if (content.empty() || content[0] == '#' || content[0] == '!' || content[0] == ';') continue;
+        const size_t colon = content.find(':');
+        if (colon == std::string::npos) continue;
+        s.key = content.substr(0, colon);
+        s.value = Strip(content.substr(colon + 1));
+        settings.push_back(std::move(s));
+    }
+    return settings;
+}
+
+bool IsProgramsKey(const std::string& key, ResourceSyntax syntax) {
+    if (syntax == ResourceSyntax::UserFile) return Lower(key) == "programs";
+    std::string name = Lower(Strip(key));
+    for (const char* prefix : {"*", "xscreensaver.", "xscreensaver*"}) {
+        if (name.rfind(prefix, 0) == 0) {
+            name = name.substr(std::strlen(prefix));
+            break;
+        }
+    }
+    return name == "programs";
+}
+
+bool IsSpace(char c) { return std::isspace((unsigned char)c) != 0; }
+
+ProgramEntry ParseEntry(const std::string& line) {
+    ProgramEntry entry;
+    size_t at = 0;
+    while (at < line.size() && IsSpace(line[at])) ++at;
+    if (at < line.size() && line[at] == '-') {
+        entry.enabled = false;
+        ++at;
+        while (at < line.size() && IsSpace(line[at])) ++at;
+    }
+    size_t word = at;
+    while (word < line.size() && line[word] != ':' && line[word] != '"' && !IsSpace(line[word])) ++word;
+    if (word < line.size() && line[word] == ':') {
+        entry.visual = line.substr(at, word - at);
+        at = word + 1;
+        while (at < line.size() && IsSpace(line[at])) ++at;
+    }
+    if (at < line.size() && line[at] == '"') {
+        const size_t close = line.find('"', at + 1);
+        const size_t stop = close == std::string::npos ? line.size() : close;
+        entry.name = line.substr(at + 1, stop - at - 1);
+        at = close == std::string::npos ? line.size() : close + 1;
+        while (at < line.size() && IsSpace(line[at])) ++at;
+    }
+    entry.command = Strip(line.substr(at));
+    return entry;
+}
+
+std::vector<ProgramEntry> ParseEntries(const std::string& value) {
+    std::vector<ProgramEntry> entries;
+    size_t at = 0;
+    while (at < value.size()) {
+        while (at < value.size() && (value[at] == ' ' || value[at] == '\t' || value[at] == '\n')) ++at;
+        if (at >= value.size()) break;
+        size_t end = value.find('\n', at);
+        if (end == std::string::npos) end = value.size();
+        entries.push_back(ParseEntry(value.substr(at, end - at)));
+        at = end + 1;
+    }
+    return entries;
+}
+
+std::string ProgramOf(const std::string& command) {
+    const size_t space = command.find_first_of(" \t");
+    std::string program = command.substr(0, space);
+    const size_t slash = program.rfind('/');
+    return slash == std::string::npos ? program : program.substr(slash + 1);
+}
+
+// The name the daemon matches system entries by, in lower case: the quoted
+// name, else the program's name (at most 50 characters).
+std::string MatchName(const ProgramEntry& entry) {
+    return Lower(entry.name.empty() ? ProgramOf(entry.command).substr(0, 50) : entry.name);
+}
+
+bool SameEntry(const ProgramEntry& a, const ProgramEntry& b) {
+    return a.enabled == b.enabled && a.visual == b.visual && a.name == b.name && a.command == b.command;
+}
+
+// One line of a `programs:` value in the file: the entry, its \n, and the
+// backslash that continues the resource on the next line.
+std::string EntryLine(const ProgramEntry& entry) {
+    std::string line = entry.enabled ? "\t\t" : "-\t\t";
+    if (!entry.visual.empty()) line += entry.visual + ": ";
+    if (!entry.name.empty()) line += "\"" + entry.name + "\" ";
+    for (char c : entry.command) {
+        if (c == '\\') line += '\\';
+        line += c;
+    }
+    return line + " \\n\\\n";
+}
+
+// The settings of a text other than its `programs`, for checking that an
+// edit changed nothing else.
+std::vector<std::pair<std::string, std::string>> OtherSettings(const std::string& text) {
+    std::vector<std::pair<std::string, std::string>> others;
+    for (const Setting& s : ReadSettings(text))
+        if (!IsProgramsKey(s.key, ResourceSyntax::UserFile)) others.emplace_back(s.key, s.value);
+    return others;
+}
+
+// Whether the resource's value, read up to `at`, still needs a line break
+// before another entry: it holds something and does not end in one.
+bool NeedsBreakBefore(const std::string& text, size_t begin, size_t at) {
+    // Read as if the line ended at `at`, without that line end.
+    std::string joined = ReadLogicalLine(text.substr(begin, at - begin) + "\n", 0).joined;
+    if (!joined.empty() && joined.back() == '\n') joined.pop_back();
+    const std::string soFar = Unescape(joined);
+    const size_t colon = soFar.find(':');
+    if (colon == std::string::npos) return false;
+    size_t last = soFar.size();
+    while (last > colon + 1 && (soFar[last - 1] == ' ' || soFar[last - 1] == '\t' || soFar[last - 1] == '\r'))
+        --last;
+    if (last == colon + 1) return false;
+    return soFar[last - 1] != '\n';
+}
+
+}  // namespace
+
+ProgramsResource FindPrograms(const std::string& text, ResourceSyntax syntax) {
+    ProgramsResource found;
+    for (const Setting& s : ReadSettings(text)) {
+        if (!IsProgramsKey(s.key, syntax)) continue;
+        found.found = true;
+        found.begin = s.line.begin;
+        found.end = s.line.end;
+        found.entries = ParseEntries(s.value);
+    }
+    return found;
+}
+
+bool IsVitrelleCommand(const std::string& command) { return ProgramOf(command) == "vitrelle"; }
+
+AddResult AddVitrelleEntry(const std::string* userText, const std::string* systemText, const std::string& command) {
+    AddResult result;
+    const std::string empty;
+    const std::string& user = userText != nullptr ? *userText : empty;
+    const ProgramsResource mine = FindPrograms(user, ResourceSyntax::UserFile);
+
+    // The list the daemon shows: the user's entries, then the system's entries
+    // whose names the user's list lacks.
+    std::vector<ProgramEntry> shown = mine.entries;
+    std::vector<ProgramEntry> fromSystem;
+    if (systemText != nullptr) {
+        for (const ProgramEntry& entry : FindPrograms(*systemText, ResourceSyntax::AppDefaults).entries) {
+            bool named = false;
+            for (const ProgramEntry& have : shown) named = named || MatchName(have) == MatchName(entry);
+            if (!named) {
+                fromSystem.push_back(entry);
+                shown.push_back(entry);
+            }
+        }
+    }
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (IsVitrelleCommand(shown[i].command)) {
+            result.outcome = AddOutcome::AlreadyThere;
+            result.entryNumber = int(i) + 1;
+            return result;
+        }
+    }
+    if (mine.entries.empty() && fromSystem.empty()) {
+        result.outcome = AddOutcome::NeedsSystemList;
+        return result;
+    }
+
+    ProgramEntry vitrelle;
+    vitrelle.visual = "GL";
+    vitrelle.name = kVitrelleEntryName;
+    vitrelle.command = command;
+    std::string lines;
+    for (const ProgramEntry& entry : fromSystem) lines += EntryLine(entry);
+    lines += EntryLine(vitrelle);
+
+    std::string text = user;
+    if (!mine.found) {
+        // A resource of its own at the end, after a blank line that also ends
+        // any line continued before it.
+        if (text.empty()) {
+            text = "# XScreenSaver Preferences File\n"
+                   "# Begun by vitrelle --add-to-xscreensaver with the system's list of display modes.\n";
+        } else if (text.back() != '\n') {
+            text += '\n';
+        }
+        text += "\nprograms:\t\\\n" + lines + "\n";
+    } else {
+        const LogicalLine resource = ReadLogicalLine(user, mine.begin);
+        const size_t lastLine = resource.lastLine;
+        if (resource.lines > 1 && Strip(user.substr(lastLine, mine.end - lastLine)).empty()) {
+            // The resource ends with a blank line: the new lines go before it.
+            const std::string brk = NeedsBreakBefore(user, mine.begin, lastLine) ? "\\n\\\n" : "";
+            text.insert(lastLine, brk + lines);
+        } else {
+            // The last line of the resource continues into the new lines.
+            const size_t at = mine.end > mine.begin && user[mine.end - 1] == '\n' ? mine.end - 1 : mine.end;
+            const std::string brk = NeedsBreakBefore(user, mine.begin, at) ? "\\n" : "";
+            std::string added = lines;
+            added.resize(added.size() - 2);  // the new last line ends the resource
+            text.insert(at, brk + "\\\n" + added);
+        }
+    }
+
+    // Read back: the old entries, then the new ones, and nothing else changed.
+    std::vector<ProgramEntry> expected = mine.entries;
+    expected.insert(expected.end(), fromSystem.begin(), fromSystem.end());
+    expected.push_back(vitrelle);
+    const ProgramsResource written = FindPrograms(text, ResourceSyntax::UserFile);
+    bool same = written.found && written.entries.size() == expected.size();
+    for (size_t i = 0; same && i < expected.size(); ++i) same = SameEntry(written.entries[i], expected[i]);
+    if (!same || OtherSettings(text) != OtherSettings(user)) {
+        result.outcome = AddOutcome::Unusable;
+        result.message = "its programs: setting is written in a way that this command does not edit";
+        return result;
+    }
+    result.outcome = AddOutcome::Added;
+    result.text = std::move(text);
+    result.entryNumber = int(expected.size());
+    result.systemEntries = int(fromSystem.size());
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Files.
+
+namespace {
+
+enum class ReadStatus { Missing, Read, Refused };
+
+// The bytes of a regular file of at most the cap, opened without blocking;
+// *why says what is wrong with anything else.
+ReadStatus ReadResourceFile(const std::string& path, std::string* bytes, struct stat* info, std::string* why) {
+    if (stat(path.c_str(), info) != 0) {
+        if (errno == ENOENT) return ReadStatus::Missing;
+        *why = std::strerror(errno);
+        return ReadStatus::Refused;
+    }
+    if (!S_ISREG(info->st_mode)) {
+        *why = "it is not a regular file";
+        return ReadStatus::Refused;
+    }
+    if (uint64_t(info->st_size) > kMaxResourceFileBytes) {
+        *why = "it is larger than 1 MiB";
+        return ReadStatus::Refused;
+    }
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        *why = std::strerror(errno);
+        return ReadStatus::Refused;
+    }
+    // The descriptor decides: the path may have been swapped since the stat.
+    if (fstat(fd, info) != 0 || !S_ISREG(info->st_mode) || uint64_t(info->st_size) > kMaxResourceFileBytes) {
+        close(fd);
+        *why = "it is not a regular file of at most 1 MiB";
+        return ReadStatus::Refused;
+    }
+    bytes->assign(kMaxResourceFileBytes + 1, '\0');
+    size_t done = 0;
+    while (done < bytes->size()) {
+        const ssize_t n = read(fd, &(*bytes)[done], bytes->size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            *why = std::strerror(errno);
+            close(fd);
+            return ReadStatus::Refused;
+        }
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    close(fd);
+    if (done > kMaxResourceFileBytes) {
+        *why = "it is larger than 1 MiB";
+        return ReadStatus::Refused;
+    }
+    bytes->resize(done);
+    if (bytes->find('\0') != std::string::npos) {
+        *why = "it holds NUL bytes, so it is not a settings file";
+        return ReadStatus::Refused;
+    }
+    return ReadStatus::Read;
+}
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += size_t(n);
+    }
+    return true;
+}
+
+// Temporary file beside the target, fsync, rename over it, fsync of the
+// folder. On failure the temporary file is gone and the target as it was.
+bool ReplaceFile(const std::string& target, const std::string& bytes, const struct stat* old, std::string* why) {
+    const std::string folder = FolderOf(target);
+    std::string temp = target + ".vitrelle-XXXXXX";
+    const int fd = mkostemp(&temp[0], O_CLOEXEC);
+    if (fd < 0) {
+        *why = "cannot make a temporary file in " + folder + ": " + std::strerror(errno);
+        return false;
+    }
+    mode_t mode;
+    if (old != nullptr) {
+        mode = old->st_mode & 07777;
+    } else {
+        const mode_t mask = umask(0);
+        umask(mask);
+        mode = 0644 & ~mask;
+    }
+    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
+    // The daemon sees a change by the modification time in whole seconds.
+    struct stat written;
+    if (ok && old != nullptr && fstat(fd, &written) == 0 && written.st_mtim.tv_sec == old->st_mtim.tv_sec) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {old->st_mtim.tv_sec + 1, 0}};
+        futimens(fd, times);
+    }
+    if (!ok) *why = std::string("cannot write the temporary file: ") + std::strerror(errno);
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        *why = std::string("cannot write the temporary file: ") + std::strerror(errno);
+    }
+    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+        ok = false;
+        *why = std::string("cannot put the new file in place: ") + std::strerror(errno);
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        return false;
+    }
+    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    return true;
+}
+
+std::string HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return home;
+    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
+    struct passwd entry;
+    struct passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr || found->pw_dir[0] != '/') {
+        return std::string();
+    }
+    return found->pw_dir;
+}
+
+std::string RealPath(const std::string& path) {
+    char resolved[PATH_MAX];
+    return realpath(path.c_str(), resolved) != nullptr ? std::string(resolved) : std::string();
+}
+
+const char* const kPickIt =
+    "xscreensaver and xscreensaver-settings read the file again when it changes:\n"
+    "choose \"Vitrelle screen saver\" in xscreensaver-settings.\n";
+
+}  // namespace
+
+std::string XScreenSaverUserFile() {
+    std::string home = HomeFolder();
+    if (home.empty()) return std::string();
+    if (home.back() != '/') home += '/';
+    return home + ".xscreensaver";
+}
+
+std::string DaemonCommandForSelf(std::string* message) {
+    const std::string self = RealPath("/proc/self/exe");
+    if (self.empty()) {
+        *message = "cannot tell where this program is";
+        return std::string();
+    }
+    // The daemon looks in its hacks folder first, then on PATH.
+    std::string path = std::string(kXScreenSaverHacksDir) + ":";
+    if (const char* env = std::getenv("PATH"); env != nullptr) path += env;
+    for (size_t at = 0; at <= path.size();) {
+        size_t colon = path.find(':', at);
+        if (colon == std::string::npos) colon = path.size();
+        const std::string dir = path.substr(at, colon - at);
+        at = colon + 1;
+        if (dir.empty() || dir[0] != '/') continue;
+        const std::string candidate = dir + "/vitrelle";
+        if (access(candidate.c_str(), X_OK) != 0) continue;
+        if (RealPath(candidate) == self) return "vitrelle --root";
+        break;  // the daemon would run another vitrelle: name this one in full
+    }
+    for (char c : self) {
+        if (!(std::isalnum((unsigned char)c) || std::strchr("/._+-", c) != nullptr)) {
+            *message = "the path " + self + " holds characters that the daemon's command line would split";
+            return std::string();
+        }
+    }
+    return self + " --root";
+}
+
+int AddToXScreenSaver(const std::string& userFile, const std::string& systemFile, const std::string& command,
+                      std::string* message) {
+    if (userFile.empty()) {
+        *message = "vitrelle: no home folder, so no ~/.xscreensaver to add to\n";
+        return 1;
+    }
+    const auto refuse = [&](const std::string& why) {
+        *message = "vitrelle: " + userFile + " is not changed: " + why + "\n";
+        return 1;
+    };
+    // A link is followed to the file it names, which is then replaced.
+    std::string target = userFile;
+    struct stat link;
+    if (lstat(userFile.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        target = RealPath(userFile);
+        if (target.empty()) return refuse("it is a link to nothing, or a loop of links");
+    }
+    std::string user, why;
+    struct stat info;
+    const ReadStatus status = ReadResourceFile(target, &user, &info, &why);
+    if (status == ReadStatus::Refused) return refuse(why);
+    const bool exists = status == ReadStatus::Read;
+
+    std::string system, systemWhy;
+    struct stat systemInfo;
+    const bool haveSystem = ReadResourceFile(systemFile, &system, &systemInfo, &systemWhy) == ReadStatus::Read;
+
+    const AddResult added = AddVitrelleEntry(exists ? &user : nullptr, haveSystem ? &system : nullptr, command);
+    switch (added.outcome) {
+        case AddOutcome::AlreadyThere:
+            *message = std::string("\"") + kVitrelleEntryName + "\" is already in the display modes of " +
+                       userFile + " (entry " + std::to_string(added.entryNumber) + "); nothing is changed.\n"
+                       "Choose it in xscreensaver-settings.\n";
+            return 0;
+        case AddOutcome::NeedsSystemList:
+            return refuse("the system's list of display modes in " + systemFile +
+                          " cannot be read, and a list of Vitrelle alone would hide all the others" +
+                          (systemWhy.empty() ? std::string() : " (" + systemWhy + ")"));
+        case AddOutcome::Unusable:
+            return refuse(added.message);
+        case AddOutcome::Added:
+            break;
+    }
+    if (added.text.size() > kMaxResourceFileBytes) return refuse("it would grow larger than 1 MiB");
+    if (!ReplaceFile(target, added.text, exists ? &info : nullptr, &why)) return refuse(why);
+
+    std::string told;
+    const std::string entry = std::string("\"") + kVitrelleEntryName + "\" (entry " +
+                              std::to_string(added.entryNumber) + " of the list)";
+    if (!exists) {
+        told = "Made " + userFile + " with the system's " + std::to_string(added.systemEntries) +
+               " display modes and " + entry + ".\n";
+    } else {
+        told = "Added " + entry + " to the display modes in " + userFile + ".\n";
+        if (added.systemEntries > 0)
+            told += "The system's " + std::to_string(added.systemEntries) +
+                    " display modes that the file did not name yet came with it, as xscreensaver adds them itself.\n";
+    }
+    *message = told + kPickIt;
+    return 0;
+}
+
+}  // namespace vitrelle::platform
