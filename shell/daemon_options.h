@@ -27,7 +27,8 @@ bool ParseDaemonOptions(int argc, const char* const* argv, DaemonOptions* option
 bool ParseWindowId(const char* text, unsigned long* id);
 
 // The arguments as one command line: the program name quoted when it holds
-// a space, then each argument after one space.
+// a space ("vitrelle" in its place when it holds a quote), then each
+// argument after one space.
 std::string JoinCommandLine(const std::vector<std::string>& args);
 
 }  // namespace vitrelle::shell
