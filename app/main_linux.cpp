@@ -13,6 +13,7 @@
 
 #include "platform/fltk_dialog.h"
 #include "platform/registry_file.h"
+#include "platform/stop_request.h"
 #include "platform/x11_session.h"
 #include "shell/daemon_options.h"
 #include "shell/run_shell.h"
@@ -23,15 +24,22 @@ volatile sig_atomic_t gSignal = 0;
 
 void OnSignal(int signal) {
     gSignal = signal;
-    vitrelle::platform::X11Session::RequestStop();
+    vitrelle::platform::RequestStop();
 }
 
-// The saver ends at the next pass of its loop, then re-raises the signal.
+// The saver, the dialog and the message box end at once, writing nothing,
+// and main re-raises the signal. A signal that our launcher set to be
+// ignored (nohup, a background job) stays ignored.
 void CatchEndSignals() {
+    vitrelle::platform::PrepareStopRequest();
     struct sigaction action {};
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 double Seconds() {

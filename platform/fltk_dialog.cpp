@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/stop_request.h"
 #include "shell/types.h"
 
 namespace vitrelle::platform {
@@ -88,6 +89,21 @@ Window ApplicationWindow(Display* display, Window window) {
         window = parent;
     }
     return 0;
+}
+
+// A stop request closes every window of ours, which ends every modal loop:
+// the dialog's and the message box's.
+void OnStopRequest(int, void*) {
+    while (Fl_Window* window = Fl::first_window()) window->hide();
+}
+
+// FLTK's waits then wake on a stop request; the pipe exists from before the
+// signal handlers, usually from before the display.
+void WatchStopRequest() {
+    static bool watching = false;
+    if (watching || StopRequestFd() < 0) return;
+    Fl::add_fd(StopRequestFd(), FL_READ, &OnStopRequest);
+    watching = true;
 }
 
 [[noreturn]] void Fatal(const char* format, ...) {
@@ -188,7 +204,10 @@ PixelRect DialogUnitsToPixels(int x, int y, int width, int height, DialogBaseUni
 }
 
 bool OpenFltkDisplay(std::string* error) {
-    if (fl_display != nullptr) return true;
+    if (fl_display != nullptr) {
+        WatchStopRequest();
+        return true;
+    }
     // FLTK would end the process when it cannot connect; Xlib only answers.
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
@@ -202,6 +221,7 @@ bool OpenFltkDisplay(std::string* error) {
     fl_open_display(display);
     // FLTK's only fatal error from here on is a lost connection.
     Fl::fatal = &Fatal;
+    WatchStopRequest();
     return true;
 }
 
@@ -316,9 +336,20 @@ void FltkDialog::Show() {
 
 intptr_t FltkDialog::RunModal() {
     Show();
-    while (!ended_ && window_->shown()) Fl::wait();
+    // Without the stop pipe only the flag tells of a stop: look at it often.
+    const double wait = StopRequestFd() >= 0 ? 1e20 : 0.1;
+    while (!ended_ && window_->shown() && !StopRequested()) Fl::wait(wait);
+    if (StopRequested()) Stop();
     XFlush(fl_display);
     return result_;
+}
+
+void FltkDialog::Stop() {
+    if (!ended_) {
+        result_ = shell::kIdCancel;
+        ended_ = true;
+    }
+    window_->hide();
 }
 
 void FltkDialog::CheckDlgButton(int id, unsigned state) {
@@ -341,6 +372,13 @@ void FltkDialog::EndDialog(intptr_t result) {
 }
 
 void FltkDialog::SendCommand(int id) {
+    // Input that FLTK hands on after a stop request (a Return in the same
+    // batch of events as the signal) must not reach the procedure: OK would
+    // store the boxes.
+    if (StopRequested()) {
+        Stop();
+        return;
+    }
     // The notification code in the high word is 0, a click.
     procedure_(*this, shell::kWmCommand, uintptr_t(uint16_t(id)), 0);
 }
@@ -385,7 +423,8 @@ void ShowErrorBox(const char* text) {
     const char* message = text != nullptr ? text : "";
     std::fprintf(stderr, "vitrelle: %s\n", message);
     std::fflush(stderr);
-    if (!OpenFltkDisplay(nullptr)) return;
+    // After a stop request nobody is there to answer: the box would close at once.
+    if (StopRequested() || !OpenFltkDisplay(nullptr)) return;
     fl_message_title("Error");
     const char* closeLabel = fl_close;
     fl_close = "OK";

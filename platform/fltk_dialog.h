@@ -49,7 +49,9 @@ PixelRect DialogUnitsToPixels(int x, int y, int width, int height, DialogBaseUni
 // Opens FLTK's display on $DISPLAY, checking with Xlib first so that a
 // missing server is reported here instead of ending the process inside
 // FLTK. True when FLTK has a display (also when it had one already);
-// otherwise `error` says why.
+// otherwise `error` says why. From then on a stop request
+// (platform/stop_request.h) hides every FLTK window, which ends the modal
+// loops of the dialog and of the message box.
 bool OpenFltkDisplay(std::string* error);
 
 // A dialog built from a template. The procedure gets WM_INITDIALOG once
@@ -72,7 +74,9 @@ public:
     // Initialises, focuses the first tab stop when the procedure asks for
     // it, and shows the window (transient for the owner).
     void Show();
-    // Show, then handle events until EndDialog. Returns EndDialog's result.
+    // Show, then handle events until EndDialog. Returns EndDialog's result,
+    // or IDCANCEL at once on a stop request: after one, no command reaches
+    // the procedure.
     intptr_t RunModal();
 
     bool Ended() const { return ended_; }
@@ -102,6 +106,8 @@ private:
 
     const ControlEntry* Find(int id) const;
     void SendCommand(int id);
+    // Ends the dialog after a stop request, without the procedure.
+    void Stop();
     static void OnControl(Fl_Widget* widget, void* dialog);
     static void OnClose(Fl_Widget* window, void* dialog);
 
@@ -124,7 +130,8 @@ unsigned long FocusedXWindow();
 
 // Writes "vitrelle: <text>" to standard error, then shows a message box
 // titled "Error" with the text and one OK button when a display can be
-// opened. Returns when the box is closed, or at once without a display.
+// opened. Returns when the box is closed or a stop is requested, or at once
+// without a display.
 void ShowErrorBox(const char* text);
 
 }  // namespace vitrelle::platform

@@ -62,6 +62,4 @@ shell::ShellPlatform& X11Session::Platform() { return *impl_->platform; }
 
 uint64_t X11Session::FrameCount() const { return impl_->platform->FrameCount(); }
 
-void X11Session::RequestStop() { X11ShellPlatform::RequestStop(); }
-
 }  // namespace vitrelle::platform

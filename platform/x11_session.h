@@ -29,8 +29,9 @@ public:
     // Passes of the frame loop that drew a frame.
     uint64_t FrameCount() const;
 
-    // Safe in a signal handler: the saver ends at the next pass of its loop.
-    static void RequestStop();
+    // A signal handler calls platform::RequestStop (platform/stop_request.h)
+    // and nothing of this class: the saver then ends at the next pass of its
+    // loop, or at once from its event wait.
 
 private:
     struct Impl;

@@ -30,11 +30,6 @@ public:
     X11ShellPlatform(Display* display, const SaverTarget& target = SaverTarget());
     ~X11ShellPlatform() override;
 
-    // Ends the run at the next pass of the frame loop (for signals): the
-    // window is destroyed as if its owner had done it.
-    static void RequestStop();
-    static bool StopRequested();
-
     shell::Point GetCursorPos() override;
     uint32_t GetTickCount() override;
     void PostMessage(shell::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
@@ -78,7 +73,13 @@ public:
     uint64_t FrameCount() const { return frames_; }
 
 private:
+    enum class MapWait { Mapped, TimedOut, Gone, Stopped };
+    static constexpr uint32_t kMapWaitMs = 2000;
+
     bool ChooseConfig(Visual* mustMatch);
+    // After mapping our window: its MapNotify, its destruction (the host's
+    // going), a stop request (platform/stop_request.h) or two seconds.
+    MapWait WaitForMap();
     bool TranslateEvent(const XEvent& event, shell::Message* message);
     void GrabInput();
     void ReleaseGrabs();
@@ -91,6 +92,7 @@ private:
     Window window_ = 0;      // the saver window (ours, or the foreign one)
     bool ownWindow_ = false;  // we created it and destroy it
     bool destroyed_ = false;  // WM_DESTROY has been dispatched
+    bool mapped_ = false;     // ours and mapped: an unmapped one is not drawn
     Window host_ = 0;         // Preview: the host we follow in size
     shell::RunMode mode_ = shell::RunMode::Saver;
     int width_ = 0;

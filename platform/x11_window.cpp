@@ -9,7 +9,7 @@
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
-#include <signal.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "platform/fltk_dialog.h"
+#include "platform/stop_request.h"
 #include "platform/x11_shell_platform.h"
 #include "shell/frame_renderer.h"
 #include "shell/shell_state.h"
@@ -27,7 +28,6 @@ namespace {
 
 using shell::Message;
 
-volatile sig_atomic_t gStop = 0;
 int gLastError = 0;
 
 int RecordError(Display*, XErrorEvent* error) {
@@ -41,14 +41,14 @@ int ConnectionLost(Display*) {
     _exit(1);
 }
 
-bool WaitForMap(Display* display, Window window) {
-    XEvent event;
-    for (int i = 0; i < 200; ++i) {  // two seconds at most
-        if (XCheckTypedWindowEvent(display, window, MapNotify, &event)) return true;
-        const timespec pause{0, 10 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
-    }
-    return false;
+// Sleeps until the X server has sent something or a stop is requested, for
+// at most `milliseconds` (-1: no limit). Without the stop pipe a signal only
+// interrupts the poll, so the sleep is then kept short.
+void WaitForEvents(Display* display, int milliseconds) {
+    XFlush(display);
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {StopRequestFd(), POLLIN, 0}};
+    if (fds[1].fd < 0 && (milliseconds < 0 || milliseconds > 100)) milliseconds = 100;
+    poll(fds, 2, milliseconds);
 }
 
 intptr_t Proc(const Message& m) { return shell::SaverWindowProc(m.window, m.message, m.wParam, m.lParam); }
@@ -75,9 +75,6 @@ int LastXError(Display* display) {
     XSync(display, False);
     return gLastError;
 }
-
-void X11ShellPlatform::RequestStop() { gStop = 1; }
-bool X11ShellPlatform::StopRequested() { return gStop != 0; }
 
 X11ShellPlatform::X11ShellPlatform(Display* display, const SaverTarget& target)
     : display_(display), target_(target), screen_(0), root_(0) {
@@ -298,15 +295,38 @@ shell::WindowHandle X11ShellPlatform::CreateSaverWindow(shell::RunMode mode, she
     // Created visible, like the original's WS_VISIBLE.
     XMapRaised(display_, window_);
     XSync(display_, False);
-    if (!WaitForMap(display_, window_) && preview) {
-        // The host went away while we waited.
-        if (LastXError(display_) != 0) return 0;
+    const MapWait wait = WaitForMap();
+    if (wait == MapWait::Gone || wait == MapWait::Stopped ||
+        (wait == MapWait::TimedOut && preview && LastXError(display_) != 0)) {
+        // The host went away while we waited, or a signal came: no window.
+        DestroyWindow(window_);
+        return 0;
     }
     if (!preview) {
         WithoutXError(display_, [&] { XSetInputFocus(display_, window_, RevertToParent, CurrentTime); });
         GrabInput();
     }
     return window_;
+}
+
+X11ShellPlatform::MapWait X11ShellPlatform::WaitForMap() {
+    // A host that redirects its children's map requests (it selects
+    // SubstructureRedirect) may never map us: two seconds at most, then the
+    // frame loop sleeps until the window is mapped.
+    const uint32_t start = GetTickCount();
+    for (;;) {
+        XEvent event;
+        // Only these two: every other event keeps its place in the queue.
+        if (XCheckTypedWindowEvent(display_, window_, MapNotify, &event)) {
+            mapped_ = true;
+            return MapWait::Mapped;
+        }
+        if (XCheckTypedWindowEvent(display_, window_, DestroyNotify, &event)) return MapWait::Gone;
+        if (StopRequested()) return MapWait::Stopped;
+        const uint32_t waited = GetTickCount() - start;
+        if (waited >= kMapWaitMs) return MapWait::TimedOut;
+        WaitForEvents(display_, int(kMapWaitMs - waited));
+    }
 }
 
 void X11ShellPlatform::GrabInput() {
@@ -363,6 +383,12 @@ bool X11ShellPlatform::TranslateEvent(const XEvent& event, Message* message) {
     if (window != window_) return false;
     *message = Message{window_, 0, 0, 0};
     switch (event.type) {
+    case MapNotify:
+        mapped_ = true;
+        return false;
+    case UnmapNotify:
+        mapped_ = false;
+        return false;
     case KeyPress:
         message->message = IsSystemKey(event.xkey) ? shell::kWmSysKeyDown : shell::kWmKeyDown;
         message->wParam = event.xkey.keycode;
@@ -411,21 +437,27 @@ bool X11ShellPlatform::TranslateEvent(const XEvent& event, Message* message) {
 }
 
 bool X11ShellPlatform::PeekMessage(Message* message) {
-    if (StopRequested() && !destroyed_ && window_ != 0) DestroyWindow(window_);
-    if (!posted_.empty()) {
-        *message = posted_.front();
-        posted_.pop_front();
-        return true;
-    }
-    if (quitPosted_) {
-        quitPosted_ = false;
-        *message = Message{0, shell::kWmQuit, 0, 0};
-        return true;
-    }
-    while (XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        if (TranslateEvent(event, message)) return true;
+    for (;;) {
+        if (StopRequested() && !destroyed_ && window_ != 0) DestroyWindow(window_);
+        if (!posted_.empty()) {
+            *message = posted_.front();
+            posted_.pop_front();
+            return true;
+        }
+        if (quitPosted_) {
+            quitPosted_ = false;
+            *message = Message{0, shell::kWmQuit, 0, 0};
+            return true;
+        }
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (TranslateEvent(event, message)) return true;
+        }
+        // A window of ours that is not mapped shows nothing: rather than
+        // draw, sleep until the server or a stop request has news.
+        if (!ownWindow_ || destroyed_ || window_ == 0 || mapped_) break;
+        WaitForEvents(display_, -1);
     }
     ++frames_;
     return false;
