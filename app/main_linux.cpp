@@ -12,9 +12,11 @@
 #include <string>
 
 #include "platform/fltk_dialog.h"
+#include "platform/fltk_message_box.h"
 #include "platform/registry_file.h"
 #include "platform/stop_request.h"
 #include "platform/x11_session.h"
+#include "platform/x11_window_lookup.h"
 #include "shell/daemon_options.h"
 #include "shell/run_shell.h"
 
@@ -66,7 +68,8 @@ int main(int argc, char** argv) {
     const bool needsDisplay =
         mode == shell::RunMode::Saver || mode == shell::RunMode::Preview || mode == shell::RunMode::Configure;
 
-    std::unique_ptr<platform::X11Session> session = platform::X11Session::Open(needsDisplay, options, &error);
+    std::unique_ptr<platform::X11Session> session =
+        platform::X11Session::Open(needsDisplay, options, &platform::ShowErrorBox, &error);
     if (!session) {
         std::fprintf(stderr, "vitrelle: %s\n", error.c_str());
         return 1;

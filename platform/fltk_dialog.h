@@ -1,6 +1,7 @@
 // Dialogs on Linux with FLTK: a modal window built from a dialog template
-// (dialog units to pixels from the font's base units) that a dialog
-// procedure drives through DialogControls, and the "Error" message box.
+// (dialog units to pixels from the font's base units, platform/dialog_units.h)
+// that a dialog procedure drives through DialogControls. The "Error" box is
+// platform/fltk_message_box.h.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog_units.h"
+#include "platform/fltk_display.h"
 #include "resources/dialog_template.h"
 #include "shell/config_dialog.h"
 
@@ -20,39 +23,6 @@ namespace vitrelle::platform {
 // inch is 10.7 pixels, which the original platform rounds to an 11-pixel
 // em; FLTK font sizes are em sizes in pixels.
 constexpr int kDialogFontPixels = 11;
-
-// Average character width and height of the dialog font, in pixels.
-struct DialogBaseUnits {
-    int x = 0;
-    int y = 0;
-};
-
-// From the pixel width of "A".."Z" "a".."z" (52 letters) and the font's
-// height: the width rounded as (width / 26 + 1) / 2.
-DialogBaseUnits BaseUnitsFromFont(int alphabetWidth, int fontHeight);
-
-// number * numerator / denominator in 64 bits, rounded to nearest with
-// halves away from zero; -1 when the denominator is 0 or the result does
-// not fit an int.
-int MulDiv(int number, int numerator, int denominator);
-
-struct PixelRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// x and width by MulDiv(du, base x, 4), y and height by MulDiv(du, base y, 8).
-PixelRect DialogUnitsToPixels(int x, int y, int width, int height, DialogBaseUnits units);
-
-// Opens FLTK's display on $DISPLAY, checking with Xlib first so that a
-// missing server is reported here instead of ending the process inside
-// FLTK. True when FLTK has a display (also when it had one already);
-// otherwise `error` says why. From then on a stop request
-// (platform/stop_request.h) hides every FLTK window, which ends the modal
-// loops of the dialog and of the message box.
-bool OpenFltkDisplay(std::string* error);
 
 // A dialog built from a template. The procedure gets WM_INITDIALOG once
 // before the window is shown and WM_COMMAND with the control id for every
@@ -123,15 +93,5 @@ private:
 // Dialog 104 with ConfigDialogProc, modally, owned by ownerXWindow (0: no
 // owner). Without a display it reports that on standard error and returns.
 void RunConfigDialog(unsigned long ownerXWindow);
-
-// The application window that has the keyboard focus, 0 when none does (no
-// display, focus None or PointerRoot, or the root window).
-unsigned long FocusedXWindow();
-
-// Writes "vitrelle: <text>" to standard error, then shows a message box
-// titled "Error" with the text and one OK button when a display can be
-// opened. Returns when the box is closed or a stop is requested, or at once
-// without a display.
-void ShowErrorBox(const char* text);
 
 }  // namespace vitrelle::platform

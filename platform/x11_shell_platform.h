@@ -24,10 +24,16 @@ struct SaverTarget {
     Window window = 0;
 };
 
+// Shows the "Error" message box with the text and returns when it is closed
+// (platform/fltk_message_box.h in the program). The backend is given it, so
+// that it does not depend on the toolkit that draws the box.
+using ErrorBox = void (*)(const char* text);
+
 class X11ShellPlatform : public shell::ShellPlatform {
 public:
     // Takes the display; the caller closes it after the platform is gone.
-    X11ShellPlatform(Display* display, const SaverTarget& target = SaverTarget());
+    // Without `showErrorBox` ShowError writes to standard error only.
+    X11ShellPlatform(Display* display, const SaverTarget& target = SaverTarget(), ErrorBox showErrorBox = nullptr);
     ~X11ShellPlatform() override;
 
     shell::Point GetCursorPos() override;
@@ -87,6 +93,7 @@ private:
 
     Display* display_;
     SaverTarget target_;
+    ErrorBox showErrorBox_;
     int screen_;
     Window root_;
     Window window_ = 0;      // the saver window (ours, or the foreign one)
@@ -110,23 +117,5 @@ private:
     bool quitPosted_ = false;
     uint64_t frames_ = 0;
 };
-
-// Installs X error handlers that record instead of exiting: a window id that
-// names nothing must not end the process. A lost connection ends it with a
-// message (status 1).
-void InstallX11ErrorHandlers();
-
-// The error code of the last X error recorded since ClearXError (0: none).
-void ClearXError(Display* display);
-int LastXError(Display* display);
-
-// Runs `action`, waits for the server to answer, and tells whether it
-// raised an X error.
-template <typename Action>
-bool WithoutXError(Display* display, Action action) {
-    ClearXError(display);
-    action();
-    return LastXError(display) == 0;
-}
 
 }  // namespace vitrelle::platform

@@ -11,14 +11,13 @@
 #include <X11/keysym.h>
 #include <poll.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/fltk_dialog.h"
 #include "platform/stop_request.h"
 #include "platform/x11_shell_platform.h"
+#include "platform/x_error_trap.h"
 #include "shell/frame_renderer.h"
 #include "shell/shell_state.h"
 #include "shell/window_proc.h"
@@ -27,19 +26,6 @@ namespace vitrelle::platform {
 namespace {
 
 using shell::Message;
-
-int gLastError = 0;
-
-int RecordError(Display*, XErrorEvent* error) {
-    gLastError = error->error_code;
-    return 0;
-}
-
-int ConnectionLost(Display*) {
-    static const char text[] = "vitrelle: lost the connection to the X server\n";
-    (void)!write(STDERR_FILENO, text, sizeof(text) - 1);
-    _exit(1);
-}
 
 // Sleeps until the X server has sent something or a stop is requested, for
 // at most `milliseconds` (-1: no limit). Without the stop pipe a signal only
@@ -61,23 +47,8 @@ bool IsSystemKey(const XKeyEvent& key) {
 
 }  // namespace
 
-void InstallX11ErrorHandlers() {
-    XSetErrorHandler(&RecordError);
-    XSetIOErrorHandler(&ConnectionLost);
-}
-
-void ClearXError(Display* display) {
-    XSync(display, False);
-    gLastError = 0;
-}
-
-int LastXError(Display* display) {
-    XSync(display, False);
-    return gLastError;
-}
-
-X11ShellPlatform::X11ShellPlatform(Display* display, const SaverTarget& target)
-    : display_(display), target_(target), screen_(0), root_(0) {
+X11ShellPlatform::X11ShellPlatform(Display* display, const SaverTarget& target, ErrorBox showErrorBox)
+    : display_(display), target_(target), showErrorBox_(showErrorBox), screen_(0), root_(0) {
     if (display_ == nullptr) return;
     screen_ = DefaultScreen(display_);
     root_ = RootWindow(display_, screen_);
@@ -282,22 +253,28 @@ shell::WindowHandle X11ShellPlatform::CreateSaverWindow(shell::RunMode mode, she
     ownWindow_ = true;
     width_ = width;
     height_ = height;
-    XStoreName(display_, window_, "SaverWindow");
-    XClassHint hint{const_cast<char*>("vitrelle"), const_cast<char*>("OpenGL")};
-    XSetClassHint(display_, window_, &hint);
-    XSetWMProtocols(display_, window_, &wmDeleteWindow_, 1);
-    cursor_ = shell::CursorKind::Arrow;
-    XDefineCursor(display_, window_, arrowCursor_);
+    MapWait wait = MapWait::TimedOut;
+    bool failed = false;
+    {
+        // The host may go while we set the window up and wait for its map.
+        XErrorTrap trap(display_);
+        XStoreName(display_, window_, "SaverWindow");
+        XClassHint hint{const_cast<char*>("vitrelle"), const_cast<char*>("OpenGL")};
+        XSetClassHint(display_, window_, &hint);
+        XSetWMProtocols(display_, window_, &wmDeleteWindow_, 1);
+        cursor_ = shell::CursorKind::Arrow;
+        XDefineCursor(display_, window_, arrowCursor_);
 
-    Proc(Message{window_, shell::kWmCreate, 0, 0});
-    if (destroyed_) return window_;
+        Proc(Message{window_, shell::kWmCreate, 0, 0});
+        if (destroyed_) return window_;
 
-    // Created visible, like the original's WS_VISIBLE.
-    XMapRaised(display_, window_);
-    XSync(display_, False);
-    const MapWait wait = WaitForMap();
-    if (wait == MapWait::Gone || wait == MapWait::Stopped ||
-        (wait == MapWait::TimedOut && preview && LastXError(display_) != 0)) {
+        // Created visible, like the original's WS_VISIBLE.
+        XMapRaised(display_, window_);
+        XSync(display_, False);
+        wait = WaitForMap();
+        failed = trap.Failed();
+    }
+    if (wait == MapWait::Gone || wait == MapWait::Stopped || (wait == MapWait::TimedOut && preview && failed)) {
         // The host went away while we waited, or a signal came: no window.
         DestroyWindow(window_);
         return 0;
@@ -495,7 +472,10 @@ void X11ShellPlatform::ShowError(const char* text) {
     ReleaseGrabs();
     if (ownWindow_ && !destroyed_ && window_ != 0) XUnmapWindow(display_, window_);
     if (display_ != nullptr) XSync(display_, False);
-    ShowErrorBox(text);
+    if (showErrorBox_ != nullptr)
+        showErrorBox_(text);
+    else
+        std::fprintf(stderr, "vitrelle: %s\n", text != nullptr ? text : "");
 }
 
 }  // namespace vitrelle::platform
