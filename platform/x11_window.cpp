@@ -4,6 +4,8 @@
 // cursor), FocusOut to another window (losing activation), DestroyNotify,
 // and the window manager's close as SC_CLOSE. Posted messages wait in a
 // queue of our own and come before X events, as on the original platform.
+// A window of ours that is not mapped (a host that redirects map requests
+// holds it back) is not drawn: the pump sleeps in the event wait instead.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>

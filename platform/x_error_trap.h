@@ -11,8 +11,9 @@ namespace vitrelle::platform {
 
 // Installs the process-wide handlers: an X error outside any trap is
 // ignored; a lost connection ends the process with a message (status 1).
-// FLTK installs its own when it opens its display, which do the same in
-// effect (platform/fltk_display.h).
+// FLTK replaces them with its own when it opens its display: those print an
+// X error outside a trap as a warning, and end the process on a lost
+// connection (platform/fltk_display.cpp).
 void InstallX11ErrorHandlers();
 
 // While it lives, X errors are recorded here instead of reaching the
