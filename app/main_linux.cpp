@@ -12,11 +12,14 @@
 #include <string>
 
 #include "platform/fltk_dialog.h"
+#include "platform/fltk_message_box.h"
 #include "platform/registry_file.h"
+#include "platform/stop_request.h"
 #include "platform/x11_session.h"
+#include "platform/x11_window_lookup.h"
 #include "platform/xscreensaver_prefs.h"
-#include "scopes/picture_file.h"
 #include "platform/xscreensaver_programs.h"
+#include "scopes/picture_file.h"
 #include "shell/daemon_options.h"
 #include "shell/run_shell.h"
 
@@ -26,15 +29,22 @@ volatile sig_atomic_t gSignal = 0;
 
 void OnSignal(int signal) {
     gSignal = signal;
-    vitrelle::platform::X11Session::RequestStop();
+    vitrelle::platform::RequestStop();
 }
 
-// The saver ends at the next pass of its loop, then re-raises the signal.
+// The saver, the dialog and the message box end at once, writing nothing,
+// and main re-raises the signal. A signal that our launcher set to be
+// ignored (nohup, a background job) stays ignored.
 void CatchEndSignals() {
+    vitrelle::platform::PrepareStopRequest();
     struct sigaction action {};
     action.sa_handler = &OnSignal;
     sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) sigaction(signal, &action, nullptr);
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
 }
 
 double Seconds() {
@@ -86,7 +96,8 @@ int main(int argc, char** argv) {
     const bool needsDisplay =
         mode == shell::RunMode::Saver || mode == shell::RunMode::Preview || mode == shell::RunMode::Configure;
 
-    std::unique_ptr<platform::X11Session> session = platform::X11Session::Open(needsDisplay, options, &error);
+    std::unique_ptr<platform::X11Session> session =
+        platform::X11Session::Open(needsDisplay, options, &platform::ShowErrorBox, &error);
     if (!session) {
         std::fprintf(stderr, "vitrelle: %s\n", error.c_str());
         return 1;

@@ -6,20 +6,18 @@
 #include <FL/Fl_Check_Button.H>
 #include <FL/Fl_Double_Window.H>
 #include <FL/Fl_Return_Button.H>
-#include <FL/fl_ask.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
-#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cmath>
-#include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
+#include "platform/fltk_display.h"
+#include "platform/stop_request.h"
+#include "platform/x11_window_lookup.h"
+#include "platform/x_error_trap.h"
 #include "shell/types.h"
 
 namespace vitrelle::platform {
@@ -28,78 +26,6 @@ namespace {
 using resources::ControlKind;
 
 constexpr const char* kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-
-// Records X errors instead of printing them while it lives, so that a window
-// id that names nothing is an answer and not a failure.
-class XErrorTrap {
-public:
-    explicit XErrorTrap(Display* display) : display_(display) {
-        XSync(display_, False);
-        lastError = 0;
-        previous_ = XSetErrorHandler(&Record);
-    }
-    ~XErrorTrap() {
-        XSync(display_, False);
-        XSetErrorHandler(previous_);
-    }
-    bool Failed() {
-        XSync(display_, False);
-        return lastError != 0;
-    }
-
-private:
-    static int Record(Display*, XErrorEvent* error) {
-        lastError = error->error_code;
-        return 0;
-    }
-    static inline int lastError = 0;
-    Display* display_;
-    XErrorHandler previous_;
-};
-
-bool HasProperty(Display* display, Window window, Atom property) {
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long after = 0;
-    unsigned char* data = nullptr;
-    const int status =
-        XGetWindowProperty(display, window, property, 0, 0, False, AnyPropertyType, &type, &format, &count, &after, &data);
-    if (data != nullptr) XFree(data);
-    return status == Success && type != None;
-}
-
-// The application's top-level window that `window` lies in: the first
-// ancestor (or itself) the window manager marks with WM_STATE, else the
-// ancestor just below the root. 0 for the root or an id that names nothing.
-Window ApplicationWindow(Display* display, Window window) {
-    XErrorTrap trap(display);
-    const Atom wmState = XInternAtom(display, "WM_STATE", True);
-    for (int depth = 0; depth < 256; ++depth) {
-        if (wmState != None && HasProperty(display, window, wmState)) return trap.Failed() ? 0 : window;
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned count = 0;
-        if (!XQueryTree(display, window, &root, &parent, &children, &count)) return 0;
-        if (children != nullptr) XFree(children);
-        if (window == root) return 0;
-        if (parent == root) return trap.Failed() ? 0 : window;
-        window = parent;
-    }
-    return 0;
-}
-
-[[noreturn]] void Fatal(const char* format, ...) {
-    std::fputs("vitrelle: ", stderr);
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-    std::fflush(stderr);
-    _exit(1);
-}
 
 // OK: the default button, drawn with the dark outline the default button of
 // a dialog has. Return presses it (Fl_Return_Button's shortcut).
@@ -166,45 +92,6 @@ private:
 
 }  // namespace
 
-DialogBaseUnits BaseUnitsFromFont(int alphabetWidth, int fontHeight) {
-    return DialogBaseUnits{(alphabetWidth / 26 + 1) / 2, fontHeight};
-}
-
-int MulDiv(int number, int numerator, int denominator) {
-    if (denominator == 0) return -1;
-    const long long product = (long long)number * numerator;
-    const bool negative = (product < 0) != (denominator < 0);
-    const long long magnitude = product < 0 ? -product : product;
-    const long long divisor = denominator < 0 ? -(long long)denominator : denominator;
-    const long long quotient = (magnitude + divisor / 2) / divisor;
-    const long long result = negative ? -quotient : quotient;
-    if (result > INT_MAX || result < INT_MIN) return -1;
-    return int(result);
-}
-
-PixelRect DialogUnitsToPixels(int x, int y, int width, int height, DialogBaseUnits units) {
-    return PixelRect{MulDiv(x, units.x, 4), MulDiv(y, units.y, 8), MulDiv(width, units.x, 4),
-                     MulDiv(height, units.y, 8)};
-}
-
-bool OpenFltkDisplay(std::string* error) {
-    if (fl_display != nullptr) return true;
-    // FLTK would end the process when it cannot connect; Xlib only answers.
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        if (error != nullptr) {
-            const char* name = std::getenv("DISPLAY");
-            *error = name != nullptr && *name != '\0' ? std::string("cannot open the X display \"") + name + "\""
-                                                      : std::string("cannot open the X display (DISPLAY is not set)");
-        }
-        return false;
-    }
-    fl_open_display(display);
-    // FLTK's only fatal error from here on is a lost connection.
-    Fl::fatal = &Fatal;
-    return true;
-}
-
 class FltkDialog::DialogWindow : public Fl_Double_Window {
 public:
     DialogWindow(int x, int y, int w, int h, const char* caption, unsigned long owner)
@@ -224,7 +111,7 @@ private:
 
 FltkDialog::FltkDialog(const resources::DialogTemplate& dialogTemplate, Procedure procedure, unsigned long ownerXWindow)
     : procedure_(procedure) {
-    if (ownerXWindow != 0) owner_ = ApplicationWindow(fl_display, ::Window(ownerXWindow));
+    if (ownerXWindow != 0) owner_ = ApplicationWindow(fl_display, ownerXWindow);
 
     fl_font(FL_HELVETICA, kDialogFontPixels);
     units_ = BaseUnitsFromFont(int(std::lround(fl_width(kAlphabet))), fl_height());
@@ -316,9 +203,20 @@ void FltkDialog::Show() {
 
 intptr_t FltkDialog::RunModal() {
     Show();
-    while (!ended_ && window_->shown()) Fl::wait();
+    // Without the stop pipe only the flag tells of a stop: look at it often.
+    const double wait = StopRequestFd() >= 0 ? 1e20 : 0.1;
+    while (!ended_ && window_->shown() && !StopRequested()) Fl::wait(wait);
+    if (StopRequested()) Stop();
     XFlush(fl_display);
     return result_;
+}
+
+void FltkDialog::Stop() {
+    if (!ended_) {
+        result_ = shell::kIdCancel;
+        ended_ = true;
+    }
+    window_->hide();
 }
 
 void FltkDialog::CheckDlgButton(int id, unsigned state) {
@@ -341,6 +239,13 @@ void FltkDialog::EndDialog(intptr_t result) {
 }
 
 void FltkDialog::SendCommand(int id) {
+    // Input that FLTK hands on after a stop request (a Return in the same
+    // batch of events as the signal) must not reach the procedure: OK would
+    // store the boxes.
+    if (StopRequested()) {
+        Stop();
+        return;
+    }
     // The notification code in the high word is 0, a click.
     procedure_(*this, shell::kWmCommand, uintptr_t(uint16_t(id)), 0);
 }
@@ -368,29 +273,6 @@ void RunConfigDialog(unsigned long ownerXWindow) {
     }
     FltkDialog dialog(resources::kConfigDialog, &shell::ConfigDialogProc, ownerXWindow);
     dialog.RunModal();
-}
-
-unsigned long FocusedXWindow() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return 0;
-    Window focus = None;
-    int revertTo = 0;
-    XGetInputFocus(display, &focus, &revertTo);
-    const unsigned long window = focus == None || focus == PointerRoot ? 0 : ApplicationWindow(display, focus);
-    XCloseDisplay(display);
-    return window;
-}
-
-void ShowErrorBox(const char* text) {
-    const char* message = text != nullptr ? text : "";
-    std::fprintf(stderr, "vitrelle: %s\n", message);
-    std::fflush(stderr);
-    if (!OpenFltkDisplay(nullptr)) return;
-    fl_message_title("Error");
-    const char* closeLabel = fl_close;
-    fl_close = "OK";
-    fl_alert("%s", message);
-    fl_close = closeLabel;
 }
 
 }  // namespace vitrelle::platform

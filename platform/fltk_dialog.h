@@ -1,6 +1,7 @@
 // Dialogs on Linux with FLTK: a modal window built from a dialog template
-// (dialog units to pixels from the font's base units) that a dialog
-// procedure drives through DialogControls, and the "Error" message box.
+// (dialog units to pixels from the font's base units, platform/dialog_units.h)
+// that a dialog procedure drives through DialogControls. The "Error" box is
+// platform/fltk_message_box.h.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/dialog_units.h"
+#include "platform/fltk_display.h"
 #include "resources/dialog_template.h"
 #include "shell/config_dialog.h"
 
@@ -20,37 +23,6 @@ namespace vitrelle::platform {
 // inch is 10.7 pixels, which the original platform rounds to an 11-pixel
 // em; FLTK font sizes are em sizes in pixels.
 constexpr int kDialogFontPixels = 11;
-
-// Average character width and height of the dialog font, in pixels.
-struct DialogBaseUnits {
-    int x = 0;
-    int y = 0;
-};
-
-// From the pixel width of "A".."Z" "a".."z" (52 letters) and the font's
-// height: the width rounded as (width / 26 + 1) / 2.
-DialogBaseUnits BaseUnitsFromFont(int alphabetWidth, int fontHeight);
-
-// number * numerator / denominator in 64 bits, rounded to nearest with
-// halves away from zero; -1 when the denominator is 0 or the result does
-// not fit an int.
-int MulDiv(int number, int numerator, int denominator);
-
-struct PixelRect {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-};
-
-// x and width by MulDiv(du, base x, 4), y and height by MulDiv(du, base y, 8).
-PixelRect DialogUnitsToPixels(int x, int y, int width, int height, DialogBaseUnits units);
-
-// Opens FLTK's display on $DISPLAY, checking with Xlib first so that a
-// missing server is reported here instead of ending the process inside
-// FLTK. True when FLTK has a display (also when it had one already);
-// otherwise `error` says why.
-bool OpenFltkDisplay(std::string* error);
 
 // A dialog built from a template. The procedure gets WM_INITDIALOG once
 // before the window is shown and WM_COMMAND with the control id for every
@@ -72,7 +44,9 @@ public:
     // Initialises, focuses the first tab stop when the procedure asks for
     // it, and shows the window (transient for the owner).
     void Show();
-    // Show, then handle events until EndDialog. Returns EndDialog's result.
+    // Show, then handle events until EndDialog. Returns EndDialog's result,
+    // or IDCANCEL at once on a stop request: after one, no command reaches
+    // the procedure.
     intptr_t RunModal();
 
     bool Ended() const { return ended_; }
@@ -102,6 +76,8 @@ private:
 
     const ControlEntry* Find(int id) const;
     void SendCommand(int id);
+    // Ends the dialog after a stop request, without the procedure.
+    void Stop();
     static void OnControl(Fl_Widget* widget, void* dialog);
     static void OnClose(Fl_Widget* window, void* dialog);
 
@@ -117,14 +93,5 @@ private:
 // Dialog 104 with ConfigDialogProc, modally, owned by ownerXWindow (0: no
 // owner). Without a display it reports that on standard error and returns.
 void RunConfigDialog(unsigned long ownerXWindow);
-
-// The application window that has the keyboard focus, 0 when none does (no
-// display, focus None or PointerRoot, or the root window).
-unsigned long FocusedXWindow();
-
-// Writes "vitrelle: <text>" to standard error, then shows a message box
-// titled "Error" with the text and one OK button when a display can be
-// opened. Returns when the box is closed, or at once without a display.
-void ShowErrorBox(const char* text);
 
 }  // namespace vitrelle::platform

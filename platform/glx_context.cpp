@@ -6,6 +6,7 @@
 
 #include "platform/glx_window.h"
 #include "platform/x11_shell_platform.h"
+#include "platform/x_error_trap.h"
 
 namespace vitrelle::platform {
 

@@ -184,8 +184,11 @@ shell::WindowHandle Win32ShellPlatform::CreateSaverWindow(shell::RunMode mode, s
                                                           int height) {
     const bool preview = mode == shell::RunMode::Preview;
     const DWORD style = (preview ? WS_CHILD : WS_POPUP) | WS_VISIBLE;
-    return Handle(CreateWindowExA(0, kSaverClassName, kSaverWindowName, style, 0, 0, width, height,
-                                  preview ? Hwnd(parent) : nullptr, nullptr, Instance(), nullptr));
+    const HWND window = CreateWindowExA(0, kSaverClassName, kSaverWindowName, style, 0, 0, width, height,
+                                        preview ? Hwnd(parent) : nullptr, nullptr, Instance(), nullptr);
+    window_ = window;
+    host_ = preview && window != nullptr ? Hwnd(parent) : nullptr;
+    return Handle(window);
 }
 
 void Win32ShellPlatform::SetScreenSaverRunning(bool running) {
@@ -220,7 +223,17 @@ void Win32ShellPlatform::ShowWindow(shell::WindowHandle window, int showCommand)
     ::ShowWindow(Hwnd(window), showCommand);
 }
 
+void Win32ShellPlatform::EndIfHostIsGone() {
+    if (host_ == nullptr || IsWindow(host_)) return;
+    // The host's process died and may leave our child behind (Wine does):
+    // end as when the host destroys it. When the child went with the host,
+    // its WM_DESTROY has posted the quit message already.
+    host_ = nullptr;
+    if (IsWindow(window_)) ::DestroyWindow(window_);
+}
+
 bool Win32ShellPlatform::PeekMessage(shell::Message* message) {
+    EndIfHostIsGone();
     if (!PeekMessageA(&lastMessage_, nullptr, 0, 0, PM_REMOVE)) return false;
     message->window = Handle(lastMessage_.hwnd);
     message->message = lastMessage_.message;

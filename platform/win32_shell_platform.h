@@ -70,7 +70,13 @@ public:
     void ShowError(const char* text) override;
 
 private:
+    // Preview: destroys our window once the host window no longer exists.
+    // Checked on every pass of the frame loop.
+    void EndIfHostIsGone();
+
     MSG lastMessage_ = {};  // the message PeekMessage removed last, whole
+    HWND window_ = nullptr;  // the saver window
+    HWND host_ = nullptr;    // Preview: the host window, until it is gone
 };
 
 }  // namespace vitrelle::platform

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/x11_shell_platform.h"
+#include "platform/x_error_trap.h"
 
 namespace vitrelle::platform {
 namespace {
@@ -41,7 +42,7 @@ X11Session::~X11Session() {
 }
 
 std::unique_ptr<X11Session> X11Session::Open(bool needsDisplay, const shell::DaemonOptions& options,
-                                             std::string* error) {
+                                             void (*showErrorBox)(const char* text), std::string* error) {
     InstallX11ErrorHandlers();
     std::unique_ptr<X11Session> session(new X11Session);
     if (needsDisplay) {
@@ -54,14 +55,12 @@ std::unique_ptr<X11Session> X11Session::Open(bool needsDisplay, const shell::Dae
         }
     }
     Display* display = session->impl_->display;
-    session->impl_->platform = std::make_unique<X11ShellPlatform>(display, SaverTargetFor(options, display));
+    session->impl_->platform = std::make_unique<X11ShellPlatform>(display, SaverTargetFor(options, display), showErrorBox);
     return session;
 }
 
 shell::ShellPlatform& X11Session::Platform() { return *impl_->platform; }
 
 uint64_t X11Session::FrameCount() const { return impl_->platform->FrameCount(); }
-
-void X11Session::RequestStop() { X11ShellPlatform::RequestStop(); }
 
 }  // namespace vitrelle::platform

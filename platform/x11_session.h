@@ -16,10 +16,11 @@ namespace vitrelle::platform {
 class X11Session {
 public:
     // Installs the X error handlers. Without `needsDisplay` no display is
-    // opened (the modes that show nothing). Null, with the reason in *error,
+    // opened (the modes that show nothing). `showErrorBox` shows the "Error"
+    // box (platform/fltk_message_box.h). Null, with the reason in *error,
     // when a display is needed and cannot be opened.
     static std::unique_ptr<X11Session> Open(bool needsDisplay, const shell::DaemonOptions& options,
-                                            std::string* error);
+                                            void (*showErrorBox)(const char* text), std::string* error);
     // The platform goes first, then the display.
     ~X11Session();
     X11Session(const X11Session&) = delete;
@@ -29,8 +30,9 @@ public:
     // Passes of the frame loop that drew a frame.
     uint64_t FrameCount() const;
 
-    // Safe in a signal handler: the saver ends at the next pass of its loop.
-    static void RequestStop();
+    // A signal handler calls platform::RequestStop (platform/stop_request.h)
+    // and nothing of this class: the saver then ends at the next pass of its
+    // loop, or at once from its event wait.
 
 private:
     struct Impl;

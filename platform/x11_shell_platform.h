@@ -24,16 +24,17 @@ struct SaverTarget {
     Window window = 0;
 };
 
+// Shows the "Error" message box with the text and returns when it is closed
+// (platform/fltk_message_box.h in the program). The backend is given it, so
+// that it does not depend on the toolkit that draws the box.
+using ErrorBox = void (*)(const char* text);
+
 class X11ShellPlatform : public shell::ShellPlatform {
 public:
     // Takes the display; the caller closes it after the platform is gone.
-    X11ShellPlatform(Display* display, const SaverTarget& target = SaverTarget());
+    // Without `showErrorBox` ShowError writes to standard error only.
+    X11ShellPlatform(Display* display, const SaverTarget& target = SaverTarget(), ErrorBox showErrorBox = nullptr);
     ~X11ShellPlatform() override;
-
-    // Ends the run at the next pass of the frame loop (for signals): the
-    // window is destroyed as if its owner had done it.
-    static void RequestStop();
-    static bool StopRequested();
 
     shell::Point GetCursorPos() override;
     uint32_t GetTickCount() override;
@@ -78,7 +79,13 @@ public:
     uint64_t FrameCount() const { return frames_; }
 
 private:
+    enum class MapWait { Mapped, TimedOut, Gone, Stopped };
+    static constexpr uint32_t kMapWaitMs = 2000;
+
     bool ChooseConfig(Visual* mustMatch);
+    // After mapping our window: its MapNotify, its destruction (the host's
+    // going), a stop request (platform/stop_request.h) or two seconds.
+    MapWait WaitForMap();
     bool TranslateEvent(const XEvent& event, shell::Message* message);
     void GrabInput();
     void ReleaseGrabs();
@@ -86,11 +93,13 @@ private:
 
     Display* display_;
     SaverTarget target_;
+    ErrorBox showErrorBox_;
     int screen_;
     Window root_;
     Window window_ = 0;      // the saver window (ours, or the foreign one)
     bool ownWindow_ = false;  // we created it and destroy it
     bool destroyed_ = false;  // WM_DESTROY has been dispatched
+    bool mapped_ = false;     // ours and mapped: an unmapped one is not drawn
     Window host_ = 0;         // Preview: the host we follow in size
     shell::RunMode mode_ = shell::RunMode::Saver;
     int width_ = 0;
@@ -108,23 +117,5 @@ private:
     bool quitPosted_ = false;
     uint64_t frames_ = 0;
 };
-
-// Installs X error handlers that record instead of exiting: a window id that
-// names nothing must not end the process. A lost connection ends it with a
-// message (status 1).
-void InstallX11ErrorHandlers();
-
-// The error code of the last X error recorded since ClearXError (0: none).
-void ClearXError(Display* display);
-int LastXError(Display* display);
-
-// Runs `action`, waits for the server to answer, and tells whether it
-// raised an X error.
-template <typename Action>
-bool WithoutXError(Display* display, Action action) {
-    ClearXError(display);
-    action();
-    return LastXError(display) == 0;
-}
 
 }  // namespace vitrelle::platform

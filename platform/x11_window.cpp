@@ -4,20 +4,22 @@
 // cursor), FocusOut to another window (losing activation), DestroyNotify,
 // and the window manager's close as SC_CLOSE. Posted messages wait in a
 // queue of our own and come before X events, as on the original platform.
+// A window of ours that is not mapped (a host that redirects map requests
+// holds it back) is not drawn: the pump sleeps in the event wait instead.
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/keysym.h>
-#include <signal.h>
+#include <poll.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/fltk_dialog.h"
+#include "platform/stop_request.h"
 #include "platform/x11_shell_platform.h"
+#include "platform/x_error_trap.h"
 #include "shell/frame_renderer.h"
 #include "shell/shell_state.h"
 #include "shell/window_proc.h"
@@ -27,28 +29,14 @@ namespace {
 
 using shell::Message;
 
-volatile sig_atomic_t gStop = 0;
-int gLastError = 0;
-
-int RecordError(Display*, XErrorEvent* error) {
-    gLastError = error->error_code;
-    return 0;
-}
-
-int ConnectionLost(Display*) {
-    static const char text[] = "vitrelle: lost the connection to the X server\n";
-    (void)!write(STDERR_FILENO, text, sizeof(text) - 1);
-    _exit(1);
-}
-
-bool WaitForMap(Display* display, Window window) {
-    XEvent event;
-    for (int i = 0; i < 200; ++i) {  // two seconds at most
-        if (XCheckTypedWindowEvent(display, window, MapNotify, &event)) return true;
-        const timespec pause{0, 10 * 1000 * 1000};
-        nanosleep(&pause, nullptr);
-    }
-    return false;
+// Sleeps until the X server has sent something or a stop is requested, for
+// at most `milliseconds` (-1: no limit). Without the stop pipe a signal only
+// interrupts the poll, so the sleep is then kept short.
+void WaitForEvents(Display* display, int milliseconds) {
+    XFlush(display);
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {StopRequestFd(), POLLIN, 0}};
+    if (fds[1].fd < 0 && (milliseconds < 0 || milliseconds > 100)) milliseconds = 100;
+    poll(fds, 2, milliseconds);
 }
 
 intptr_t Proc(const Message& m) { return shell::SaverWindowProc(m.window, m.message, m.wParam, m.lParam); }
@@ -61,26 +49,8 @@ bool IsSystemKey(const XKeyEvent& key) {
 
 }  // namespace
 
-void InstallX11ErrorHandlers() {
-    XSetErrorHandler(&RecordError);
-    XSetIOErrorHandler(&ConnectionLost);
-}
-
-void ClearXError(Display* display) {
-    XSync(display, False);
-    gLastError = 0;
-}
-
-int LastXError(Display* display) {
-    XSync(display, False);
-    return gLastError;
-}
-
-void X11ShellPlatform::RequestStop() { gStop = 1; }
-bool X11ShellPlatform::StopRequested() { return gStop != 0; }
-
-X11ShellPlatform::X11ShellPlatform(Display* display, const SaverTarget& target)
-    : display_(display), target_(target), screen_(0), root_(0) {
+X11ShellPlatform::X11ShellPlatform(Display* display, const SaverTarget& target, ErrorBox showErrorBox)
+    : display_(display), target_(target), showErrorBox_(showErrorBox), screen_(0), root_(0) {
     if (display_ == nullptr) return;
     screen_ = DefaultScreen(display_);
     root_ = RootWindow(display_, screen_);
@@ -285,28 +255,57 @@ shell::WindowHandle X11ShellPlatform::CreateSaverWindow(shell::RunMode mode, she
     ownWindow_ = true;
     width_ = width;
     height_ = height;
-    XStoreName(display_, window_, "SaverWindow");
-    XClassHint hint{const_cast<char*>("vitrelle"), const_cast<char*>("OpenGL")};
-    XSetClassHint(display_, window_, &hint);
-    XSetWMProtocols(display_, window_, &wmDeleteWindow_, 1);
-    cursor_ = shell::CursorKind::Arrow;
-    XDefineCursor(display_, window_, arrowCursor_);
+    MapWait wait = MapWait::TimedOut;
+    bool failed = false;
+    {
+        // The host may go while we set the window up and wait for its map.
+        XErrorTrap trap(display_);
+        XStoreName(display_, window_, "SaverWindow");
+        XClassHint hint{const_cast<char*>("vitrelle"), const_cast<char*>("OpenGL")};
+        XSetClassHint(display_, window_, &hint);
+        XSetWMProtocols(display_, window_, &wmDeleteWindow_, 1);
+        cursor_ = shell::CursorKind::Arrow;
+        XDefineCursor(display_, window_, arrowCursor_);
 
-    Proc(Message{window_, shell::kWmCreate, 0, 0});
-    if (destroyed_) return window_;
+        Proc(Message{window_, shell::kWmCreate, 0, 0});
+        if (destroyed_) return window_;
 
-    // Created visible, like the original's WS_VISIBLE.
-    XMapRaised(display_, window_);
-    XSync(display_, False);
-    if (!WaitForMap(display_, window_) && preview) {
-        // The host went away while we waited.
-        if (LastXError(display_) != 0) return 0;
+        // Created visible, like the original's WS_VISIBLE.
+        XMapRaised(display_, window_);
+        XSync(display_, False);
+        wait = WaitForMap();
+        failed = trap.Failed();
+    }
+    if (wait == MapWait::Gone || wait == MapWait::Stopped || (wait == MapWait::TimedOut && preview && failed)) {
+        // The host went away while we waited, or a signal came: no window.
+        DestroyWindow(window_);
+        return 0;
     }
     if (!preview) {
         WithoutXError(display_, [&] { XSetInputFocus(display_, window_, RevertToParent, CurrentTime); });
         GrabInput();
     }
     return window_;
+}
+
+X11ShellPlatform::MapWait X11ShellPlatform::WaitForMap() {
+    // A host that redirects its children's map requests (it selects
+    // SubstructureRedirect) may never map us: two seconds at most, then the
+    // frame loop sleeps until the window is mapped.
+    const uint32_t start = GetTickCount();
+    for (;;) {
+        XEvent event;
+        // Only these two: every other event keeps its place in the queue.
+        if (XCheckTypedWindowEvent(display_, window_, MapNotify, &event)) {
+            mapped_ = true;
+            return MapWait::Mapped;
+        }
+        if (XCheckTypedWindowEvent(display_, window_, DestroyNotify, &event)) return MapWait::Gone;
+        if (StopRequested()) return MapWait::Stopped;
+        const uint32_t waited = GetTickCount() - start;
+        if (waited >= kMapWaitMs) return MapWait::TimedOut;
+        WaitForEvents(display_, int(kMapWaitMs - waited));
+    }
 }
 
 void X11ShellPlatform::GrabInput() {
@@ -363,6 +362,12 @@ bool X11ShellPlatform::TranslateEvent(const XEvent& event, Message* message) {
     if (window != window_) return false;
     *message = Message{window_, 0, 0, 0};
     switch (event.type) {
+    case MapNotify:
+        mapped_ = true;
+        return false;
+    case UnmapNotify:
+        mapped_ = false;
+        return false;
     case KeyPress:
         message->message = IsSystemKey(event.xkey) ? shell::kWmSysKeyDown : shell::kWmKeyDown;
         message->wParam = event.xkey.keycode;
@@ -411,21 +416,27 @@ bool X11ShellPlatform::TranslateEvent(const XEvent& event, Message* message) {
 }
 
 bool X11ShellPlatform::PeekMessage(Message* message) {
-    if (StopRequested() && !destroyed_ && window_ != 0) DestroyWindow(window_);
-    if (!posted_.empty()) {
-        *message = posted_.front();
-        posted_.pop_front();
-        return true;
-    }
-    if (quitPosted_) {
-        quitPosted_ = false;
-        *message = Message{0, shell::kWmQuit, 0, 0};
-        return true;
-    }
-    while (XPending(display_) > 0) {
-        XEvent event;
-        XNextEvent(display_, &event);
-        if (TranslateEvent(event, message)) return true;
+    for (;;) {
+        if (StopRequested() && !destroyed_ && window_ != 0) DestroyWindow(window_);
+        if (!posted_.empty()) {
+            *message = posted_.front();
+            posted_.pop_front();
+            return true;
+        }
+        if (quitPosted_) {
+            quitPosted_ = false;
+            *message = Message{0, shell::kWmQuit, 0, 0};
+            return true;
+        }
+        while (XPending(display_) > 0) {
+            XEvent event;
+            XNextEvent(display_, &event);
+            if (TranslateEvent(event, message)) return true;
+        }
+        // A window of ours that is not mapped shows nothing: rather than
+        // draw, sleep until the server or a stop request has news.
+        if (!ownWindow_ || destroyed_ || window_ == 0 || mapped_) break;
+        WaitForEvents(display_, -1);
     }
     ++frames_;
     return false;
@@ -463,7 +474,10 @@ void X11ShellPlatform::ShowError(const char* text) {
     ReleaseGrabs();
     if (ownWindow_ && !destroyed_ && window_ != 0) XUnmapWindow(display_, window_);
     if (display_ != nullptr) XSync(display_, False);
-    ShowErrorBox(text);
+    if (showErrorBox_ != nullptr)
+        showErrorBox_(text);
+    else
+        std::fprintf(stderr, "vitrelle: %s\n", text != nullptr ? text : "");
 }
 
 }  // namespace vitrelle::platform

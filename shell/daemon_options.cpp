@@ -138,7 +138,12 @@ std::string UsageText() {
 std::string VersionText() { return "vitrelle " VITRELLE_VERSION "\n"; }
 
 std::string JoinCommandLine(const std::vector<std::string>& args) {
+    // The saver's parser skips the name up to the first space, or between
+    // two quotes when it starts with one; it cannot skip a name that holds a
+    // quote. Nothing reads the name, so such a name is left out for a fixed
+    // one: the name never changes what the rest of the line means.
     std::string line = args.empty() ? "vitrelle" : args[0];
+    if (line.find('"') != std::string::npos) line = "vitrelle";
     if (line.find(' ') != std::string::npos) line = "\"" + line + "\"";
     for (size_t i = 1; i < args.size(); ++i) {
         line += ' ';

@@ -48,7 +48,8 @@ std::string UsageText();
 std::string VersionText();
 
 // The arguments as one command line: the program name quoted when it holds
-// a space, then each argument after one space.
+// a space ("vitrelle" in its place when it holds a quote), then each
+// argument after one space.
 std::string JoinCommandLine(const std::vector<std::string>& args);
 
 }  // namespace vitrelle::shell

@@ -21,7 +21,10 @@ int RunShell(const char* commandLine, int showCommand, ShellPlatform& platform, 
     shell.settings = settings.get();
     settings->ReadSystemSettings(registry);
     settings->ReadOwnSettings(registry);
-    if (actions.useMirrorsOverride >= 0) settings->useMirrors = actions.useMirrorsOverride;
+    // A one-run choice for what is drawn: the dialog shows, and its OK
+    // stores, what the settings hold.
+    if (actions.useMirrorsOverride >= 0 && (parsed.mode == RunMode::Saver || parsed.mode == RunMode::Preview))
+        settings->useMirrors = actions.useMirrorsOverride;
 
     switch (parsed.mode) {
     case RunMode::ChangePassword:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "scopes/picture_file.h"
+#include "shell/command_line.h"
 #include "shell/daemon_options.h"
 #include "vitrelle_version.h"
 
@@ -183,6 +184,22 @@ TEST(DaemonOptionsTest, UsageNamesTheRunModesEveryDaemonOptionAndTheSettingsFile
 TEST(DaemonOptionsTest, QuotesAProgramNameWithSpaces) {
     EXPECT_EQ(JoinCommandLine({"/opt/my savers/vitrelle", "/s"}), "\"/opt/my savers/vitrelle\" /s");
     EXPECT_EQ(JoinCommandLine({}), "vitrelle");
+}
+
+TEST(DaemonOptionsTest, NoProgramNameChangesWhatTheLineMeans) {
+    for (const char* name : {"\"vit", "\" ", " \"", "a \"b", "\"a b\"", "\"\"", "\"/a", "vit\"", "/opt/my savers/vitrelle",
+                             " ", "", "\t", "vit\trelle"}) {
+        SCOPED_TRACE(std::string("name [") + name + "]");
+        const CommandLine alone = ParseCommandLine(JoinCommandLine({name}).c_str(), [] { return WindowHandle(9); });
+        EXPECT_EQ(int(alone.mode), int(RunMode::Configure));
+        EXPECT_EQ(alone.window, 0u);
+        EXPECT_EQ(int(ParseCommandLine(JoinCommandLine({name, "/a"}).c_str(), nullptr).mode),
+                  int(RunMode::ChangePassword));
+        const CommandLine preview = ParseCommandLine(JoinCommandLine({name, "/p", "123"}).c_str(), nullptr);
+        EXPECT_EQ(int(preview.mode), int(RunMode::Preview));
+        EXPECT_EQ(preview.window, 123u);
+    }
+    EXPECT_EQ(JoinCommandLine({"\"vit", "/a"}), "vitrelle /a");
 }
 
 }  // namespace

@@ -104,6 +104,32 @@ TEST_F(SaverE2eTest, EndSignalsEndTheSaverWithTheSignal) {
     }
 }
 
+TEST_F(SaverE2eTest, SignalsIgnoredByTheLauncherStayIgnored) {
+    // As under nohup, or in a background job of a non-interactive shell.
+    ChildOptions options;
+    options.ignoredSignals = {SIGHUP, SIGINT};
+    auto saver = Start({"/s"}, options);
+    ASSERT_NE(WaitForWindow(display(), "SaverWindow", 20), 0u) << saver->StandardError();
+    Pause(0.3);
+    saver->Signal(SIGHUP);
+    saver->Signal(SIGINT);
+    Pause(0.5);
+    ASSERT_TRUE(saver->Running()) << saver->StandardError();
+    saver->Signal(SIGTERM);
+    EXPECT_TRUE(EndsBySignal(*saver, SIGTERM, 5));
+}
+
+TEST_F(SaverE2eTest, ASignalEndsTheErrorBoxAndTheProcessWithTheSignal) {
+    // No true-colour visual on an 8-bit screen: "ChoosePixelFormat() failed"
+    // in a message box that nobody answers.
+    XServer eightBit(320, 240, 8);
+    ASSERT_TRUE(eightBit.ok());
+    Child saver(VITRELLE_SAVER_PATH, {"/s"}, eightBit.name(), config_.path());
+    ASSERT_NE(WaitForWindow(eightBit.display(), "Error", 20), 0u) << saver.StandardError();
+    saver.Signal(SIGTERM);
+    EXPECT_TRUE(EndsBySignal(saver, SIGTERM, 1));
+}
+
 TEST_F(SaverE2eTest, LosingTheXServerEndsTheSaver) {
     auto saver = Start({"/s"});
     ASSERT_NE(WaitForWindow(display(), "SaverWindow", 20), 0u) << saver->StandardError();
@@ -186,6 +212,64 @@ TEST_F(SaverE2eTest, PreviewEndsWhenItsHostClosesIt) {
     EXPECT_TRUE(Children(display(), host.window()).empty());
 }
 
+// A host that redirects its children's map requests, as xev's window does,
+// and answers none of them: the preview stays unmapped until the host maps
+// it itself.
+class RedirectingHost : public PreviewHost {
+public:
+    RedirectingHost(Display* display, int width, int height) : PreviewHost(display, width, height) {
+        XSelectInput(display, window(), SubstructureRedirectMask);
+        XSync(display, False);
+    }
+};
+
+TEST_F(SaverE2eTest, PreviewThatIsNeverMappedEndsAtOnceOnASignalOrWithItsHost) {
+    {
+        // While it waits for the map.
+        RedirectingHost host(display(), 200, 150);
+        auto preview = Start({"/p", std::to_string(host.window())});
+        ASSERT_NE(host.WaitForChild(20), 0u) << preview->StandardError();
+        preview->Signal(SIGTERM);
+        EXPECT_TRUE(EndsBySignal(*preview, SIGTERM, 1));
+    }
+    {
+        RedirectingHost host(display(), 200, 150);
+        auto preview = Start({"/p", std::to_string(host.window())});
+        ASSERT_NE(host.WaitForChild(20), 0u) << preview->StandardError();
+        host.Destroy();
+        EXPECT_TRUE(EndsWithZero(*preview, 1));
+    }
+}
+
+TEST_F(SaverE2eTest, PreviewDrawsOnlyWhileMapped) {
+    RedirectingHost host(display(), 200, 150);
+    ChildOptions options;
+    options.environment = {"VITRELLE_FRAME_STATS=1"};
+    auto preview = Start({"/p", std::to_string(host.window())}, options);
+    const Window child = host.WaitForChild(20);
+    ASSERT_NE(child, 0u) << preview->StandardError();
+    // Past the wait for the map: it sleeps, drawing nothing.
+    Pause(3.0);
+    ASSERT_TRUE(preview->Running()) << preview->StandardError();
+    preview->Signal(SIGTERM);
+    ASSERT_TRUE(EndsBySignal(*preview, SIGTERM, 1));
+    EXPECT_NE(preview->StandardError().find("vitrelle: 0 frames"), std::string::npos) << preview->StandardError();
+
+    // Once the host maps it, the picture comes.
+    RedirectingHost later(display(), 200, 150);
+    auto shown = Start({"/p", std::to_string(later.window())});
+    const Window window = later.WaitForChild(20);
+    ASSERT_NE(window, 0u) << shown->StandardError();
+    Pause(2.5);
+    XMapWindow(display(), window);
+    XSync(display(), False);
+    bool drawn = false;
+    for (double end = Now() + 10; !drawn && Now() < end; Pause(0.1)) drawn = !Capture(display(), window).Uniform();
+    EXPECT_TRUE(drawn);
+    later.Destroy();
+    EXPECT_TRUE(EndsWithZero(*shown, 5));
+}
+
 TEST_F(SaverE2eTest, PreviewOfAWindowThatDoesNotExistEndsAtOnceAndQuietly) {
     for (const char* id : {"12345", "0", "-7", "99999999999"}) {
         auto preview = Start({"/p", id});
@@ -262,6 +346,44 @@ TEST_F(SaverE2eTest, DialogCancelEscapeAndCloseBoxChangeNothing) {
         }
         ASSERT_TRUE(EndsWithZero(*dialog, 10)) << "way " << way;
         EXPECT_EQ(ReadFile(RegistryPath()), kStoredSettings) << "way " << way;
+    }
+}
+
+TEST_F(SaverE2eTest, EndSignalsEndTheDialogWritingNothing) {
+    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        WriteFile(RegistryPath(), kStoredSettings);
+        auto dialog = Start({"/c"});
+        const Window window = WaitForWindow(display(), "Config dialog", 20);
+        ASSERT_NE(window, 0u) << dialog->StandardError();
+        // Untick "Use Mirrors"; then the signal, and a Return that would be OK.
+        AnswerDialog(display(), window, {"Tab", "Tab", "space"});
+        dialog->Signal(signal);
+        PressKey(display(), "Return");
+        EXPECT_TRUE(EndsBySignal(*dialog, signal, 1)) << "signal " << signal;
+        EXPECT_EQ(ReadFile(RegistryPath()), kStoredSettings) << "signal " << signal;
+    }
+}
+
+TEST_F(SaverE2eTest, MirrorsOverrideDoesNotReachTheDialog) {
+    // Stored: mirrors on. The dialog shows that, and OK stores it.
+    WriteFile(RegistryPath(), kStoredSettings);
+    auto dialog = Start({"--no-mirrors", "/c"});
+    const Window window = WaitForWindow(display(), "Config dialog", 20);
+    ASSERT_NE(window, 0u) << dialog->StandardError();
+    AnswerDialog(display(), window, {"Return"});
+    ASSERT_TRUE(EndsWithZero(*dialog, 10));
+    std::string expected = kStoredSettings;
+    expected.replace(expected.find("0000000f"), 8, "00000007");
+    EXPECT_EQ(ReadFile(RegistryPath()), expected);
+}
+
+TEST_F(SaverE2eTest, ProgramNameNeverChangesTheMode) {
+    // "/a" changes nothing on Linux and ends at once, whatever the name.
+    for (const char* name : {"\"vit", " \"", "a \"b"}) {
+        ChildOptions options;
+        options.argv0 = name;
+        auto child = Start({"/a"}, options);
+        EXPECT_TRUE(EndsWithZero(*child, 10)) << name;
     }
 }
 

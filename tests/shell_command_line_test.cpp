@@ -303,6 +303,20 @@ TEST_F(RunShellTest, PreviewOfNoWindowEndsAtOnceWithoutAMessage) {
     }
 }
 
+TEST_F(RunShellTest, MirrorsOverrideReachesTheDrawingModesOnly) {
+    // Stored: mirrors off. The override turns them on for drawing; the
+    // dialog still sees the stored value, so its OK cannot store the override.
+    actions_.useMirrorsOverride = 1;
+    EXPECT_EQ(Run("saver.scr /s"), 0);
+    EXPECT_EQ(Renderer().flags, std::vector<uint32_t>{0x10005u});
+    Renderer().flags.clear();
+    EXPECT_EQ(Run("saver.scr /p 4567"), 0);
+    EXPECT_EQ(Renderer().flags, std::vector<uint32_t>{0x10005u});
+    registry_.calls.clear();
+    EXPECT_EQ(Run("saver.scr /c:1234"), 0);  // the dialog action checks useMirrors 0
+    EXPECT_EQ(dialogOwners_, std::vector<WindowHandle>{1234});
+}
+
 TEST_F(RunShellTest, ReadsHappenEvenWithoutKeys) {
     registry_.keys.clear();
     EXPECT_EQ(Run("saver.scr /x"), 0);

@@ -35,6 +35,15 @@ double Now() {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult EndsBySignal(Child& child, int signal, double seconds) {
+    int status = 0;
+    if (!child.Wait(seconds, &status)) return ::testing::AssertionFailure() << "still running after " << seconds << " s";
+    if (!WIFSIGNALED(status) || WTERMSIG(status) != signal)
+        return ::testing::AssertionFailure() << "wait status " << status << ", not signal " << signal
+                                             << "; stderr: " << child.StandardError();
+    return ::testing::AssertionSuccess();
+}
+
 namespace {
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
@@ -52,11 +61,11 @@ void Pause(double seconds) {
     nanosleep(&t, nullptr);
 }
 
-XServer::XServer(int width, int height) {
+XServer::XServer(int width, int height, int depth) {
     XSetErrorHandler(&IgnoreErrors);
     int fds[2];
     if (pipe(fds) != 0) return;
-    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth);
     pid_ = fork();
     if (pid_ == 0) {
         close(fds[0]);
@@ -102,7 +111,7 @@ void XServer::Kill() {
 }
 
 Child::Child(const std::string& program, const std::vector<std::string>& args, const std::string& displayName,
-             const std::string& configHome) {
+             const std::string& configHome, const ChildOptions& options) {
     int fds[2];
     if (pipe(fds) != 0) return;
     pid_ = fork();
@@ -117,8 +126,10 @@ Child::Child(const std::string& program, const std::vector<std::string>& args, c
         // caught; leaks of our own code are checked by the in-process tests.
         const std::string asan = std::string(getenv("ASAN_OPTIONS") ? getenv("ASAN_OPTIONS") : "") + ":detect_leaks=0";
         setenv("ASAN_OPTIONS", asan.c_str(), 1);
+        for (const std::string& variable : options.environment) putenv(const_cast<char*>(variable.c_str()));
+        for (int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
         std::vector<char*> argv;
-        argv.push_back(const_cast<char*>(program.c_str()));
+        argv.push_back(const_cast<char*>(options.argv0.empty() ? program.c_str() : options.argv0.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
         execv(program.c_str(), argv.data());
@@ -332,8 +343,8 @@ void SaverProcessTest::SetUp() {
     ASSERT_FALSE(config_.path().empty());
 }
 
-std::unique_ptr<Child> SaverProcessTest::Start(const std::vector<std::string>& args) {
-    return std::make_unique<Child>(VITRELLE_SAVER_PATH, args, server_.name(), config_.path());
+std::unique_ptr<Child> SaverProcessTest::Start(const std::vector<std::string>& args, const ChildOptions& options) {
+    return std::make_unique<Child>(VITRELLE_SAVER_PATH, args, server_.name(), config_.path(), options);
 }
 
 }  // namespace vitrelle::test

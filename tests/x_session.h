@@ -18,7 +18,8 @@ namespace vitrelle::test {
 
 class XServer {
 public:
-    XServer(int width, int height);
+    // `depth` bits per pixel; 8 gives a screen without any true-colour visual.
+    XServer(int width, int height, int depth = 24);
     ~XServer();
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
@@ -35,12 +36,19 @@ private:
     Display* display_ = nullptr;
 };
 
+// How a child is started beyond its arguments.
+struct ChildOptions {
+    std::string argv0;                     // its argv[0]; empty: the program's path
+    std::vector<int> ignoredSignals;       // set to SIG_IGN before exec, as nohup does
+    std::vector<std::string> environment;  // NAME=value, added to ours
+};
+
 // A child process with its standard error captured.
 class Child {
 public:
     // Runs `program` with `args` on `displayName`, with XDG_CONFIG_HOME set.
     Child(const std::string& program, const std::vector<std::string>& args, const std::string& displayName,
-          const std::string& configHome);
+          const std::string& configHome, const ChildOptions& options = ChildOptions());
     ~Child();
     Child(const Child&) = delete;
     Child& operator=(const Child&) = delete;
@@ -62,6 +70,8 @@ private:
 
 // Ended within `seconds`, normally, with status 0.
 ::testing::AssertionResult EndsWithZero(Child& child, double seconds);
+// Ended within `seconds`, killed by `signal`.
+::testing::AssertionResult EndsBySignal(Child& child, int signal, double seconds);
 
 // Seconds on the monotonic clock.
 double Now();
@@ -129,7 +139,7 @@ protected:
 
     void SetUp() override;
     // vitrelle with `args`, on this test's server and settings folder.
-    std::unique_ptr<Child> Start(const std::vector<std::string>& args);
+    std::unique_ptr<Child> Start(const std::vector<std::string>& args, const ChildOptions& options = ChildOptions());
     Display* display() const { return server_.display(); }
     std::string RegistryPath() const { return config_.path() + "/vitrelle/registry.reg"; }
 

@@ -293,6 +293,36 @@ StopSaver
 wait "$hostPid" 2>/dev/null
 hostPid=
 
+# The host's process dies (kill -9) under a running preview: the preview ends
+# too instead of drawing on, orphaned. Wine runs the host in the very process
+# it is started as, so $! is the host's process.
+rm -f "$testDir/host.txt"
+"$wine" 'C:\vitrelle\wintool.exe' host 'C:\vitrelle-test\host.txt' 240 180 >/dev/null 2>&1 &
+hostPid=$!
+for ((i = 0; i < 150; i++)); do
+  [ -s "$testDir/host.txt" ] && break
+  sleep 0.2
+done
+host=$(tr -d '\r\n' < "$testDir/host.txt" 2>/dev/null)
+if [ -n "$host" ]; then
+  Saver /p "$host"
+  for ((i = 0; i < 150; i++)); do
+    grep -q 'child [0-9]' <<< "$(Tool rects "$host")" && break
+    sleep 0.2
+  done
+  Check "/p $host: the preview runs in the second host" grep -q 'child 240 180' <<< "$(Tool rects "$host")"
+  sleep 1
+  kill -9 "$hostPid" 2>/dev/null
+  wait "$hostPid" 2>/dev/null
+  hostPid=
+  Check "killing the host's process ends the preview within 5 s, exit code 0" SaverExits 5
+else
+  Fail "the second preview host window starts"
+fi
+StopSaver
+[ -n "${hostPid:-}" ] && kill "$hostPid" 2>/dev/null
+hostPid=
+
 # --- /c: the configuration dialog ------------------------------------------------
 OwnValue() { RegQuery 'HKCU\Software\Ostrel\Gleamwork' /v "$1" | awk -v n="$1" '$1 == n { print $2, $3 }'; }
 Click() {  # Click DIALOG_HWND CONTROL_ID

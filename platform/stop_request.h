@@ -1,0 +1,24 @@
+// The request to stop that the end signals (SIGTERM, SIGINT, SIGHUP) make on
+// Linux. A signal handler may only set a flag and write to a pipe, so that
+// is all RequestStop does; whoever waits (the frame loop's event wait, the
+// dialog's and the message box's modal loops) watches the pipe's read end,
+// which stays readable from the first request on, and looks at the flag
+// before it acts on input.
+#pragma once
+
+namespace vitrelle::platform {
+
+// Makes the pipe, both ends non-blocking and closed on exec. Call once,
+// before the handlers that call RequestStop are installed. False when no
+// pipe can be made: the flag still works, StopRequestFd is then -1.
+bool PrepareStopRequest();
+
+// Async-signal-safe: sets the flag and makes StopRequestFd readable.
+void RequestStop();
+bool StopRequested();
+
+// Readable once a stop has been requested, for poll or FLTK's Fl::add_fd;
+// never to be read from. -1 before PrepareStopRequest.
+int StopRequestFd();
+
+}  // namespace vitrelle::platform
