@@ -118,7 +118,7 @@ int main(int argc, char** argv) {
         const bool underDaemon = foreign || (daemonWindow != nullptr && *daemonWindow != '\0');
         if (photos.empty() && underDaemon && options.scope == 2) photos = platform::DaemonImageDirectory();
         actions.createEngine = shell::ScopeEngineFactory(
-            options.scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos));
+            options.scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos, &platform::StopRequested));
     }
     shell::RunShell(line.c_str(), 0, session->Platform(), registry, actions);
 

@@ -60,6 +60,7 @@ void PhotoScope::LoadPhotos() {
     // Photos in the order the search yields them; records beyond the files
     // found stay empty, files beyond the count are not loaded.
     for (int i = 0; i < photoCount && search.HasEntry(); ++i, search.Next()) {
+        if (files.cancelled != nullptr && files.cancelled()) break;
         const std::string path = folder + search.Name();
         files.load(photos[size_t(i)], path.c_str());
     }

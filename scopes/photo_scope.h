@@ -22,6 +22,9 @@ extern const char* const kPhotoFolder;
 struct PhotoFiles {
     std::vector<std::string> suffixes{".tga"};
     bool (*load)(TgaImage& record, const char* path) = &LoadTga;
+    // Asked before each file: true leaves the rest unloaded (empty records),
+    // so that a folder of large pictures does not hold up an end signal.
+    bool (*cancelled)() = nullptr;
 };
 
 struct PhotoSprite {

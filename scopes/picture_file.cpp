@@ -36,20 +36,21 @@ bool LoadPicture(TgaImage& record, const char* path) {
     return true;
 }
 
-PhotoFiles UserPictureFiles() {
+PhotoFiles UserPictureFiles(bool (*cancelled)()) {
     PhotoFiles files;
     files.suffixes = PictureSuffixes();
     files.load = &LoadPicture;
+    files.cancelled = cancelled;
     return files;
 }
 
-ScopeFactoryFn UserPhotoScopeFactory(std::string folder) {
+ScopeFactoryFn UserPhotoScopeFactory(std::string folder, bool (*cancelled)()) {
     if (!folder.empty() && folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
-    return [folder](int type, ScopeEngine* engine) -> std::unique_ptr<Scope> {
+    return [folder, cancelled](int type, ScopeEngine* engine) -> std::unique_ptr<Scope> {
         if (type != 2) return ScopeFactory(type, engine);
         // The factory's own arguments for type 2, with the user's folder.
         return std::unique_ptr<Scope>(new (std::nothrow)
-                                          PhotoScope(engine, folder, false, 1.0f, 1.0f, 0.8f, UserPictureFiles()));
+                                          PhotoScope(engine, folder, false, 1.0f, 1.0f, 0.8f, UserPictureFiles(cancelled)));
     };
 }
 

@@ -31,11 +31,12 @@ bool DecodePicture(TgaImage& record, const char* path, unsigned maxSourceSide);
 bool LoadPicture(TgaImage& record, const char* path);
 
 // The Photos scope's files for a folder of the user's: PictureSuffixes()
-// through LoadPicture.
-PhotoFiles UserPictureFiles();
+// through LoadPicture, with PhotoFiles::cancelled as given.
+PhotoFiles UserPictureFiles(bool (*cancelled)() = nullptr);
 
 // The saver's factory, with the Photos scope showing the pictures of
-// `folder` (a path, with or without a final separator).
-ScopeFactoryFn UserPhotoScopeFactory(std::string folder);
+// `folder` (a path, with or without a final separator); `cancelled` may
+// stop the loading early (PhotoFiles::cancelled).
+ScopeFactoryFn UserPhotoScopeFactory(std::string folder, bool (*cancelled)() = nullptr);
 
 }  // namespace vitrelle

@@ -311,6 +311,23 @@ TEST_F(PhotoScopeTest, UserFolderShowsPngAndJpegBesideTgaInOneNameOrder) {
     std::filesystem::remove_all(folder);
 }
 
+// An end signal while a folder loads leaves the pictures after it unloaded.
+TEST_F(PhotoScopeTest, LoadingStopsWhenCancelled) {
+    const std::string folder = NewFolder("cancel");
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"})
+        test::WriteFile(folder + name, test::MakeFlatPng(2, 2, 255, 0, 0, 255));
+    static int asked;
+    asked = 0;
+    auto stopAfterTwo = [] { return ++asked > 2; };
+    VITRELLE_GL_CONTEXT(gl, 64, 64);
+    MakeEngine(64, 64, Seams(UserPhotoScopeFactory(folder, stopAfterTwo), 2, 5));
+    const PhotoScope& scope = *static_cast<PhotoScope*>(engine_->scope.get());
+    ASSERT_EQ(scope.photoCount, 4);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(scope.photos[size_t(i)].textureName != 0, i < 2) << i;
+    EXPECT_EQ(asked, 3);
+    std::filesystem::remove_all(folder);
+}
+
 // A PNG shows upright (its top row at the top of the square), and its alpha
 // below 0.8 cuts holes as a 32-bit TGA's does.
 TEST_F(PhotoScopeTest, PngShowsUprightAndItsAlphaCutsHoles) {
