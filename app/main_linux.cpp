@@ -109,6 +109,7 @@ int main(int argc, char** argv) {
     shell::ShellActions actions;
     actions.foregroundWindow = [] { return shell::WindowHandle(platform::FocusedXWindow()); };
     actions.runConfigDialog = [](shell::WindowHandle owner) { platform::RunConfigDialog((unsigned long)owner); };
+    actions.createEngine = &shell::CreateScopeEngine;
     actions.useMirrorsOverride = options.useMirrors;
     // --scope, and for the Photos scope the folder: --photos, else under the
     // daemon the picture folder of its own settings, else Photos/ (TGA only).

@@ -16,6 +16,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     shell::ShellActions actions;
     actions.foregroundWindow = [] { return reinterpret_cast<shell::WindowHandle>(GetForegroundWindow()); };
     actions.runConfigDialog = [instance](shell::WindowHandle owner) { platform::RunConfigDialog(instance, owner); };
+    actions.createEngine = &shell::CreateScopeEngine;
     shell::RunShell(GetCommandLineA(), showCommand, windows, registry, actions);
     return 0;
 }

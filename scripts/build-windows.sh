@@ -15,7 +15,34 @@ bash "$root/scripts/install-packages.sh" "${packages[@]}"
 
 # A deb-src entry beside the machine's own Debian entry: same archive, first
 # suite and keyring, in a file of its own. Prints nothing; fails when there
-# is no Debian entry to copy.
+# is no Debian entry to copy. It reads either format of the apt sources (the
+# mirror here stands for the machine's own). The deb822 file
+# /etc/apt/sources.list.d/debian.sources, stanzas split by blank lines:
+#
+#   Types: deb
+#   URIs: http://mirror.example/debian
+#   Suites: bookworm bookworm-updates
+#   Components: main
+#   Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+#
+#   Types: deb
+#   URIs: http://mirror.example/debian-security
+#   Suites: bookworm-security
+#   ...
+#
+# or the one-line /etc/apt/sources.list:
+#
+#   deb [arch=amd64 signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://mirror.example/debian bookworm main
+#   deb http://mirror.example/debian bookworm-updates main
+#
+# and from the first entry of type deb with a suite without a dash (the
+# release, not -updates or -security) it writes:
+#
+#   Types: deb-src
+#   URIs: http://mirror.example/debian
+#   Suites: bookworm
+#   Components: main
+#   Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 AddSourceEntry() {
   local target=/etc/apt/sources.list.d/vitrelle-deb-src.sources entry=""
   if [ -f /etc/apt/sources.list.d/debian.sources ]; then

@@ -4,11 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-build=build
-flags=()
-if [ "${1:-}" = --sanitize ]; then
-  build=build-asan
-  flags=(-DVITRELLE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DVITRELLE_BENCH=OFF)
-fi
-cmake -S . -B "$build" "${flags[@]}"
+source scripts/build-folder.sh "$@"
+cmake -S . -B "$build" "${build_flags[@]}"
 cmake --build "$build" -j"$(nproc)"

@@ -8,9 +8,10 @@ cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 bash scripts/build.sh
+source scripts/build-folder.sh
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  exec build/vitrelle /s
+  exec "$build/vitrelle" /s
 fi
 
 mkdir -p renders
@@ -18,11 +19,11 @@ shot="$PWD/renders/saver.png"
 config=$(mktemp -d)
 trap 'rm -rf "$config"' EXIT
 xvfb-run -a -s "-screen 0 1280x720x24 -nolisten tcp" bash -c '
-  XDG_CONFIG_HOME="$1" build/vitrelle /s &
+  XDG_CONFIG_HOME="$1" "$3/vitrelle" /s &
   saver=$!
   sleep 10
-  build/vitrelle-screenshot "$2"
+  "$3/vitrelle-screenshot" "$2"
   kill -TERM "$saver"
   wait "$saver" || true
-' run "$config" "$shot"
+' run "$config" "$shot" "$build"
 echo "No X display: ran the saver on a virtual one for ten seconds; screenshot: $shot"

@@ -23,21 +23,13 @@ fi
 
 build=$(realpath "${1:-build}")
 started=$(date +%s%N)
-passed=0
-failed=0
-pass() { echo "PASS: $*"; passed=$((passed + 1)); }
-fail() { echo "FAIL: $*"; failed=$((failed + 1)); }
-check() {  # check DESCRIPTION COMMAND...
-  local what=$1
-  shift
-  if "$@"; then pass "$what"; else fail "$what"; fi
-}
+source scripts/checks.sh
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 for f in "$build/vitrelle" "$build/vitrelle-screenshot" "$build/CPackConfig.cmake"; do
   if [ ! -e "$f" ]; then
-    echo "FAIL: $f is missing: build first (scripts/build.sh)"
-    echo "daemon: 0 passed, 1 failed"
+    fail "$f is missing: build first (scripts/build.sh)"
+    checks_summary daemon
     exit 1
   fi
 done
@@ -125,7 +117,7 @@ done
 display=:$(head -n1 "$work/display" 2> /dev/null || true)
 if [ "$display" = : ]; then
   fail "Xvfb did not start"
-  echo "daemon: $passed passed, $failed failed"
+  checks_summary daemon
   exit 1
 fi
 
@@ -389,5 +381,4 @@ check "lintian: no error and no warning" lint plain --fail-on error,warning
 check "lintian --info --pedantic -I: no error and no warning" lint pedantic --info --pedantic --display-info
 
 echo "daemon: the test took $((($(date +%s%N) - started) / 1000000)) ms"
-echo "daemon: $passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_summary daemon

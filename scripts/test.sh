@@ -9,8 +9,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh "$@"
 
-build=build
-[ "${1:-}" = --sanitize ] && build=build-asan
+source scripts/build-folder.sh "$@"
 
 # Leaks inside the GL, GLU, X and freeglut libraries are theirs, not ours.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
@@ -24,5 +23,5 @@ xvfb-run -a -s "-screen 0 2048x1536x24 -nolisten tcp" \
 # the Windows saver under Wine. Once, with the normal build.
 if [ "${1:-}" != --sanitize ]; then
   bash scripts/test-daemon.sh "$build"
-  bash scripts/test-windows.sh
+  bash scripts/test-windows.sh "$build"
 fi

@@ -1,5 +1,6 @@
-// What the frame loop needs of the engine: one frame per call. The saver
-// uses the ScopeEngine; tests may hand RunSaverWindow another factory.
+// What the frame loop needs of the engine: one frame per call. The entry
+// points hand RunShell the ScopeEngine (app/scope_engine_renderer.cpp);
+// tests hand it another factory.
 #pragma once
 
 #include <cstdint>

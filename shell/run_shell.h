@@ -16,7 +16,8 @@ struct ShellActions {
     std::function<WindowHandle()> foregroundWindow;
     // Runs dialog 104 modally with the owner; its result is not used.
     std::function<void(WindowHandle owner)> runConfigDialog;
-    FrameRendererFactory createEngine = &CreateScopeEngine;
+    // The engine of the saver window; the entry point passes CreateScopeEngine.
+    FrameRendererFactory createEngine;
     // -1: "UseMirrors" as stored; 0 or 1 replaces it for this run only, in
     // Saver and Preview (the dialog always shows the stored value).
     int useMirrorsOverride = -1;

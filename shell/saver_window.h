@@ -15,6 +15,6 @@ extern const char* const kSetPixelFormatFailed;
 
 // Returns when the window is gone and everything is released, or after a
 // failure. Uses Shell()'s platform, settings and run mode.
-void RunSaverWindow(WindowHandle hostWindow, int showCommand, FrameRendererFactory createEngine = &CreateScopeEngine);
+void RunSaverWindow(WindowHandle hostWindow, int showCommand, FrameRendererFactory createEngine);
 
 }  // namespace vitrelle::shell

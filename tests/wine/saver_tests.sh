@@ -3,12 +3,15 @@
 # that keeps its screen in $VITRELLE_FBDIR/Xvfb_screen0), in a throw-away
 # Wine prefix. Prints one PASS or FAIL line per check; exits 1 if any failed.
 #
-#   saver_tests.sh BUILD_DIR FBDIR PICTURE_CHECK
+#   saver_tests.sh BUILD_DIR FBDIR LINUX_TESTS_DIR
+# BUILD_DIR is the Windows build; LINUX_TESTS_DIR holds the Linux build's
+# vitrelle_picture_check and vitrelle_regfile_tool (tests/CMakeLists.txt).
 set -uo pipefail
 
 build=$1
 fbdir=$2
-picture_check=$3
+picture_check=$3/vitrelle_picture_check
+regfile=$3/vitrelle_regfile_tool
 screen=$fbdir/Xvfb_screen0
 
 export WINEDEBUG=-all
@@ -18,14 +21,7 @@ export WINEPREFIX
 wine=wine
 command -v wine >/dev/null 2>&1 || wine=/usr/lib/wine/wine64
 
-failures=0
-Pass() { echo "PASS: $*"; }
-Fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-Check() {  # Check DESCRIPTION COMMAND...: PASS when the command succeeds
-  local what=$1
-  shift
-  if "$@"; then Pass "$what"; else Fail "$what"; fi
-}
+source "$(dirname "$0")/../../scripts/checks.sh"
 
 Cleanup() {
   [ -n "${saverPid:-}" ] && kill "$saverPid" 2>/dev/null
@@ -108,8 +104,8 @@ ShotsCheck() {
     [ $status -ne 0 ] && [ $status -ne 1 ] && uniform=$((uniform + 1))
     sleep 1
   done
-  Check "every screenshot is varied ($((shots - uniform)) of $shots)" [ $uniform -eq 0 ]
-  Check "the picture is mirror-symmetric ($symmetric of $shots screenshots)" [ $symmetric -ge 2 ]
+  check "every screenshot is varied ($((shots - uniform)) of $shots)" [ $uniform -eq 0 ]
+  check "the picture is mirror-symmetric ($symmetric of $shots screenshots)" [ $symmetric -ge 2 ]
 }
 Lines() { if [ -f "$1" ]; then wc -l < "$1"; else echo 0; fi; }
 # Waits up to SECONDS for FILE to hold COUNT lines.
@@ -124,7 +120,7 @@ WaitLines() {
 
 echo "Wine prefix: $WINEPREFIX ($("$wine" --version 2>/dev/null))"
 if ! WINE_TIMEOUT=240 Wine wineboot -i >/dev/null 2>&1; then
-  Fail "wineboot prepares the prefix"
+  fail "wineboot prepares the prefix"
   exit 1
 fi
 timeout 10 wineserver -p >/dev/null 2>&1  # keep the server between calls
@@ -138,14 +134,14 @@ read -r screenW screenH < <(xdotool getdisplaygeometry)
 probe=$(Tool pixelformat)
 probeStatus=$?
 echo "$probe" | sed 's/^/  /'
-Check "the saver's pixel format has a depth buffer that works" [ $probeStatus -eq 0 ]
+check "the saver's pixel format has a depth buffer that works" [ $probeStatus -eq 0 ]
 
 # --- Command line -----------------------------------------------------------------
 for line in /x //s / - "/p 0" "/p 12345" /a; do
   # shellcheck disable=SC2086  # "/p 0" is two arguments
   Wine 'C:\vitrelle\vitrelle.scr' $line >/dev/null 2>&1
   status=$?
-  Check "\"$line\" ends at once with exit code 0 and no window" \
+  check "\"$line\" ends at once with exit code 0 and no window" \
     eval '[ $status -eq 0 ] && NoXWindow SaverWindow && NoXWindow "Config dialog"'
 done
 
@@ -154,9 +150,9 @@ ResetRegistry
 xdotool mousemove 300 200
 Saver /s
 if window=$(XWindow SaverWindow 60); then
-  Pass "/s opens SaverWindow"
+  pass "/s opens SaverWindow"
   geometry=$(xdotool getwindowgeometry "$window" | tr -d '\n')
-  Check "SaverWindow covers the screen (${screenW}x${screenH} at 0,0): $geometry" \
+  check "SaverWindow covers the screen (${screenW}x${screenH} at 0,0): $geometry" \
     grep -q "Position: 0,0.*Geometry: ${screenW}x${screenH}" <<< "$geometry"
   sleep 2
   ShotsCheck 0 0 "$screenW" "$screenH"
@@ -165,12 +161,12 @@ if window=$(XWindow SaverWindow 60); then
   Tool post "$hwnd" 0x112 0xF060 0 >/dev/null    # WM_SYSCOMMAND SC_CLOSE
   Tool post "$hwnd" 0x112 0xF140 0 >/dev/null    # WM_SYSCOMMAND SC_SCREENSAVE
   sleep 1.5
-  Check "WM_CLOSE and SC_CLOSE from another program are ignored before any input" SaverRunning
+  check "WM_CLOSE and SC_CLOSE from another program are ignored before any input" SaverRunning
   xdotool key space
-  Check "a key closes the saver within the grace period, exit code 0" SaverExits 20
-  Check "SaverWindow is gone" NoXWindow SaverWindow
+  check "a key closes the saver within the grace period, exit code 0" SaverExits 20
+  check "SaverWindow is gone" NoXWindow SaverWindow
 else
-  Fail "/s opens SaverWindow"
+  fail "/s opens SaverWindow"
 fi
 StopSaver
 
@@ -192,11 +188,11 @@ for entry in "${thresholdCases[@]}"; do
     sleep 1
     xdotool mousemove $((300 + threshold)) $((200 + threshold))
     sleep 1.5
-    Check "$name: a move of exactly $threshold px on both axes leaves the saver open" SaverRunning
+    check "$name: a move of exactly $threshold px on both axes leaves the saver open" SaverRunning
     xdotool mousemove $((300 + threshold + 1)) $((200 + threshold))
-    Check "$name: one pixel more on one axis closes it, exit code 0" SaverExits 20
+    check "$name: one pixel more on one axis closes it, exit code 0" SaverExits 20
   else
-    Fail "$name: /s opens SaverWindow"
+    fail "$name: /s opens SaverWindow"
   fi
   StopSaver
 done
@@ -214,24 +210,24 @@ Saver /s
 if XWindow SaverWindow 60 >/dev/null; then
   sleep 1
   xdotool mousemove 360 200  # beyond the threshold of 50: asks for the password
-  Check "a move after the grace period asks the system's PASSWORD.CPL, with the saver window as parent" \
+  check "a move after the grace period asks the system's PASSWORD.CPL, with the saver window as parent" \
     WaitLines "$log" 1 20
-  Check "  ... the one in the system folder: $(head -n 1 "$log" 2>/dev/null | tr -d '\r')" \
+  check "  ... the one in the system folder: $(head -n 1 "$log" 2>/dev/null | tr -d '\r')" \
     grep -qix 'C:\\windows\\system32\\PASSWORD.CPL|OpenGL' <(head -n 1 "$log" | tr -d '\r')
   sleep 1
-  Check "a failed verification leaves the saver running" SaverRunning
+  check "a failed verification leaves the saver running" SaverRunning
   xdotool mousemove 410 200  # 50 from where the cursor was after the check, 110 from the start
   sleep 1.5
-  Check "after it, movement counts from the new cursor position (no new check)" [ "$(Lines "$log")" -eq 1 ]
+  check "after it, movement counts from the new cursor position (no new check)" [ "$(Lines "$log")" -eq 1 ]
   xdotool mousemove 411 200
-  Check "one pixel more asks again" WaitLines "$log" 2 20
+  check "one pixel more asks again" WaitLines "$log" 2 20
   sleep 1
   echo 1 > "$testDir/answer.txt"
   xdotool key space
-  Check "a successful verification closes the saver, exit code 0" SaverExits 20
-  Check "  ... after exactly one more check" [ "$(Lines "$log")" -eq 3 ]
+  check "a successful verification closes the saver, exit code 0" SaverExits 20
+  check "  ... after exactly one more check" [ "$(Lines "$log")" -eq 3 ]
 else
-  Fail "win98: /s opens SaverWindow"
+  fail "win98: /s opens SaverWindow"
 fi
 StopSaver
 
@@ -246,33 +242,52 @@ saverCwd=$drive/planted Saver /s
 if XWindow SaverWindow 60 >/dev/null; then
   sleep 1
   xdotool key space
-  Check "without a system PASSWORD.CPL a key closes the saver at once, exit code 0" SaverExits 20
-  Check "a PASSWORD.CPL planted in the program's or the current folder is never loaded" [ ! -e "$log" ]
+  check "without a system PASSWORD.CPL a key closes the saver at once, exit code 0" SaverExits 20
+  check "a PASSWORD.CPL planted in the program's or the current folder is never loaded" [ ! -e "$log" ]
 else
-  Fail "planted library: /s opens SaverWindow"
+  fail "planted library: /s opens SaverWindow"
 fi
 StopSaver
 rm -f "$drive/vitrelle/PASSWORD.CPL" "$drive/planted/PASSWORD.CPL"
 ResetRegistry
 
 # --- /p into a host window -------------------------------------------------------
-rm -f "$testDir/host.txt"
-(WINE_TIMEOUT=120 Wine 'C:\vitrelle\wintool.exe' host 'C:\vitrelle-test\host.txt' 317 233 >/dev/null 2>&1) &
-hostPid=$!
-for ((i = 0; i < 150; i++)); do
-  [ -s "$testDir/host.txt" ] && break
-  sleep 0.2
-done
-host=$(tr -d '\r\n' < "$testDir/host.txt" 2>/dev/null)
-if [ -n "$host" ]; then
-  Saver /p "$host"
+# StartHost [--killable] WIDTH HEIGHT: wintool's preview host window in the
+# background ($hostPid); sets $host to its handle, empty when it never showed
+# up in 30 s. With --killable Wine runs without a time limit around it, in
+# the very process it is started as, so that $hostPid is the host's process.
+StartHost() {
+  rm -f "$testDir/host.txt"
+  if [ "$1" = --killable ]; then
+    shift
+    "$wine" 'C:\vitrelle\wintool.exe' host 'C:\vitrelle-test\host.txt' "$@" >/dev/null 2>&1 &
+  else
+    (WINE_TIMEOUT=120 Wine 'C:\vitrelle\wintool.exe' host 'C:\vitrelle-test\host.txt' "$@" >/dev/null 2>&1) &
+  fi
+  hostPid=$!
+  local i
+  for ((i = 0; i < 150; i++)); do
+    [ -s "$testDir/host.txt" ] && break
+    sleep 0.2
+  done
+  host=$(tr -d '\r\n' < "$testDir/host.txt" 2>/dev/null)
+}
+# Waits up to 30 s for the saver's child in the host; sets $rects to the
+# host's and the child's sizes as wintool reports them.
+WaitForPreview() {
+  local i
   rects=""
   for ((i = 0; i < 150; i++)); do
     rects=$(Tool rects "$host")
     grep -q 'child [0-9]' <<< "$rects" && break
     sleep 0.2
   done
-  Check "/p $host: the child is exactly the host's window rectangle ($rects)" \
+}
+StartHost 317 233
+if [ -n "$host" ]; then
+  Saver /p "$host"
+  WaitForPreview
+  check "/p $host: the child is exactly the host's window rectangle ($rects)" \
     grep -qx 'host 317 233 child 317 233' <<< "$rects"
   # No screenshot here: Wine renders OpenGL in a child of another process's
   # window off screen (its X window sits under a hidden 1x1 parent), so the
@@ -282,42 +297,31 @@ if [ -n "$host" ]; then
   xdotool windowfocus "$hostX" 2>/dev/null
   xdotool mousemove 150 120 click 1 key space key Escape mousemove 250 200
   sleep 1.5
-  Check "keys, clicks and mouse moves do nothing in the preview" grep -q 'child 317 233' <<< "$(Tool rects "$host")"
-  Check "  ... and the saver still runs" SaverRunning
+  check "keys, clicks and mouse moves do nothing in the preview" grep -q 'child 317 233' <<< "$(Tool rects "$host")"
+  check "  ... and the saver still runs" SaverRunning
   Tool post "$host" 0x10 0 0 >/dev/null  # the host closes: DestroyWindow
-  Check "destroying the host ends the saver, exit code 0" SaverExits 20
+  check "destroying the host ends the saver, exit code 0" SaverExits 20
 else
-  Fail "the preview host window starts"
+  fail "the preview host window starts"
 fi
 StopSaver
 wait "$hostPid" 2>/dev/null
 hostPid=
 
 # The host's process dies (kill -9) under a running preview: the preview ends
-# too instead of drawing on, orphaned. Wine runs the host in the very process
-# it is started as, so $! is the host's process.
-rm -f "$testDir/host.txt"
-"$wine" 'C:\vitrelle\wintool.exe' host 'C:\vitrelle-test\host.txt' 240 180 >/dev/null 2>&1 &
-hostPid=$!
-for ((i = 0; i < 150; i++)); do
-  [ -s "$testDir/host.txt" ] && break
-  sleep 0.2
-done
-host=$(tr -d '\r\n' < "$testDir/host.txt" 2>/dev/null)
+# too instead of drawing on, orphaned.
+StartHost --killable 240 180
 if [ -n "$host" ]; then
   Saver /p "$host"
-  for ((i = 0; i < 150; i++)); do
-    grep -q 'child [0-9]' <<< "$(Tool rects "$host")" && break
-    sleep 0.2
-  done
-  Check "/p $host: the preview runs in the second host" grep -q 'child 240 180' <<< "$(Tool rects "$host")"
+  WaitForPreview
+  check "/p $host: the preview runs in the second host" grep -q 'child 240 180' <<< "$(Tool rects "$host")"
   sleep 1
   kill -9 "$hostPid" 2>/dev/null
   wait "$hostPid" 2>/dev/null
   hostPid=
-  Check "killing the host's process ends the preview within 5 s, exit code 0" SaverExits 5
+  check "killing the host's process ends the preview within 5 s, exit code 0" SaverExits 5
 else
-  Fail "the second preview host window starts"
+  fail "the second preview host window starts"
 fi
 StopSaver
 [ -n "${hostPid:-}" ] && kill "$hostPid" 2>/dev/null
@@ -346,7 +350,7 @@ for entry in "${dialogCases[@]}"; do
   Saver /c
   if XWindow 'Config dialog' 60 >/dev/null && dialog=$(Tool find 'Config dialog') && [ -n "$dialog" ]; then
     read -r -a states <<< "$(Tool checks "$dialog" | sed 's/[0-9]*=//g')"
-    Check "/c $name: the boxes show $expected" [ "${states[*]}" = "$expected" ]
+    check "/c $name: the boxes show $expected" [ "${states[*]}" = "$expected" ]
     for id in $toggles; do Click "$dialog" "$id"; done
     case $ending in
       ok) Click "$dialog" 1 ;;
@@ -355,16 +359,16 @@ for entry in "${dialogCases[@]}"; do
       escape) xdotool windowfocus "$(XWindow 'Config dialog' 5)" 2>/dev/null; xdotool key Escape ;;
       closebox) xy=$(Tool closebox "$dialog") && xdotool mousemove $xy click 1 ;;
     esac
-    Check "/c $name: $ending ends the dialog, exit code 0" SaverExits 20
-    Check "/c $name: UseMirrors afterwards: '${mirrorsAfter:-none}', ScopeTypes: '${typesAfter:-as before}'" \
+    check "/c $name: $ending ends the dialog, exit code 0" SaverExits 20
+    check "/c $name: UseMirrors afterwards: '${mirrorsAfter:-none}', ScopeTypes: '${typesAfter:-as before}'" \
       [ "$(OwnValue UseMirrors)" = "$mirrorsAfter" ]
     if [ -n "$typesAfter" ]; then
-      Check "/c $name: ScopeTypes is '$typesAfter'" [ "$(OwnValue ScopeTypes)" = "$typesAfter" ]
+      check "/c $name: ScopeTypes is '$typesAfter'" [ "$(OwnValue ScopeTypes)" = "$typesAfter" ]
     else
-      Check "/c $name: the key was not created" eval '! Reg query "HKCU\Software\Ostrel\Gleamwork"'
+      check "/c $name: the key was not created" eval '! Reg query "HKCU\Software\Ostrel\Gleamwork"'
     fi
   else
-    Fail "/c $name: the dialog opens"
+    fail "/c $name: the dialog opens"
   fi
   StopSaver
 done
@@ -378,27 +382,26 @@ if Tool volatile 'Software\Ostrel' >/dev/null; then
     Click "$dialog" 1
     if XWindow Error 30 >/dev/null; then
       text=$(Tool text Error)
-      Check "/c OK that cannot store: the box names the key and the cause ($(tr '\n' ' ' <<< "$text"))" \
+      check "/c OK that cannot store: the box names the key and the cause ($(tr '\n' ' ' <<< "$text"))" \
         grep -q '^HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork: ..*' <<< "$text"
       Tool post "$(Tool find Error)" 0x111 1 0 >/dev/null  # WM_COMMAND IDOK
-      Check "/c OK that cannot store: after the box the dialog ends, exit code 0" SaverExits 20
-      Check "/c OK that cannot store: no key was created" eval '! Reg query "HKCU\Software\Ostrel\Gleamwork"'
+      check "/c OK that cannot store: after the box the dialog ends, exit code 0" SaverExits 20
+      check "/c OK that cannot store: no key was created" eval '! Reg query "HKCU\Software\Ostrel\Gleamwork"'
     else
-      Fail "/c OK that cannot store: an \"Error\" box opens"
+      fail "/c OK that cannot store: an \"Error\" box opens"
     fi
   else
-    Fail "/c volatile parent: the dialog opens"
+    fail "/c volatile parent: the dialog opens"
   fi
   StopSaver
 else
-  Fail "a volatile key can be made"
+  fail "a volatile key can be made"
 fi
 ResetRegistry
 
 # --- The Linux settings file and Wine's regedit, both ways --------------------------
 # regedit /E exports UTF-16LE with a BOM and CRLF; the store reads it, writes
 # into it in the same encoding, and regedit /S takes it back.
-regfile=$build/regfile_tool
 IsUtf16() { [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' \n')" = fffe ]; }
 Dword 'HKCU\Software\Ostrel\Gleamwork' UseMirrors 0
 Dword 'HKCU\Software\Ostrel\Gleamwork' ScopeTypes 5
@@ -407,30 +410,26 @@ rm -f "$testDir/own.reg" "$testDir/system.reg"
 Wine regedit /E 'C:\vitrelle-test\own.reg' 'HKEY_CURRENT_USER\Software\Ostrel' >/dev/null 2>&1
 Wine regedit /E 'C:\vitrelle-test\system.reg' \
   'HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Screen Savers' >/dev/null 2>&1
-Check "regedit /E exports UTF-16LE with a BOM" IsUtf16 "$testDir/own.reg"
+check "regedit /E exports UTF-16LE with a BOM" IsUtf16 "$testDir/own.reg"
 read1=$("$regfile" read "$testDir/own.reg")
-Check "the store reads regedit's export of the own key ($read1)" \
+check "the store reads regedit's export of the own key ($read1)" \
   grep -q 'UseMirrors=0 ScopeTypes=5$' <<< "$read1"
 read2=$("$regfile" read "$testDir/system.reg")
-Check "the store reads regedit's export of the screen-saver key ($read2)" grep -q 'MouseThreshold=33 ' <<< "$read2"
-Check "the store writes into the own key's export" "$regfile" write "$testDir/own.reg" 1 3
-Check "the store writes a new key into the screen-saver key's export" "$regfile" write "$testDir/system.reg" 0 6
-Check "  ... and both stay UTF-16LE" eval 'IsUtf16 "$testDir/own.reg" && IsUtf16 "$testDir/system.reg"'
+check "the store reads regedit's export of the screen-saver key ($read2)" grep -q 'MouseThreshold=33 ' <<< "$read2"
+check "the store writes into the own key's export" "$regfile" write "$testDir/own.reg" 1 3
+check "the store writes a new key into the screen-saver key's export" "$regfile" write "$testDir/system.reg" 0 6
+check "  ... and both stay UTF-16LE" eval 'IsUtf16 "$testDir/own.reg" && IsUtf16 "$testDir/system.reg"'
 ResetRegistry
 Wine regedit /S 'C:\vitrelle-test\own.reg' >/dev/null 2>&1
-Check "regedit /S imports the changed values: UseMirrors '$(OwnValue UseMirrors)', ScopeTypes '$(OwnValue ScopeTypes)'" \
+check "regedit /S imports the changed values: UseMirrors '$(OwnValue UseMirrors)', ScopeTypes '$(OwnValue ScopeTypes)'" \
   [ "$(OwnValue UseMirrors) $(OwnValue ScopeTypes)" = "REG_DWORD 0x1 REG_DWORD 0x3" ]
 ResetRegistry
 Wine regedit /S 'C:\vitrelle-test\system.reg' >/dev/null 2>&1
 threshold=$(RegQuery 'HKCU\Software\Microsoft\Windows\CurrentVersion\Screen Savers' /v 'Mouse Threshold' |
   awk '$1 == "Mouse" { print $3, $4 }')
-Check "regedit /S imports the appended key: UseMirrors '$(OwnValue UseMirrors)', ScopeTypes '$(OwnValue ScopeTypes)', Mouse Threshold '$threshold'" \
+check "regedit /S imports the appended key: UseMirrors '$(OwnValue UseMirrors)', ScopeTypes '$(OwnValue ScopeTypes)', Mouse Threshold '$threshold'" \
   [ "$(OwnValue UseMirrors) $(OwnValue ScopeTypes) $threshold" = "REG_DWORD 0x0 REG_DWORD 0x6 REG_DWORD 0x21" ]
 ResetRegistry
 
 echo
-if [ $failures -gt 0 ]; then
-  echo "Wine tests: $failures check(s) FAILED"
-  exit 1
-fi
-echo "Wine tests: all passed"
+checks_summary "Wine tests"
