@@ -4,7 +4,6 @@
 #include "platform/xscreensaver_programs.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -15,6 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "platform/atomic_file.h"
+#include "platform/home_folder.h"
 
 namespace vitrelle::platform {
 
@@ -388,81 +390,39 @@ ReadStatus ReadResourceFile(const std::string& path, std::string* bytes, struct 
     return ReadStatus::Read;
 }
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// Temporary file beside the target, fsync, rename over it, fsync of the
-// folder. On failure the temporary file is gone and the target as it was.
-bool ReplaceFile(const std::string& target, const std::string& bytes, const struct stat* old, std::string* why) {
-    const std::string folder = FolderOf(target);
-    std::string temp = target + ".vitrelle-XXXXXX";
-    const int fd = mkostemp(&temp[0], O_CLOEXEC);
-    if (fd < 0) {
-        *why = "cannot make a temporary file in " + folder + ": " + std::strerror(errno);
-        return false;
-    }
-    mode_t mode;
+// Replaces the file whole, keeping the old file's mode (a new one gets 0644
+// less the umask). The daemon sees a change by the modification time in
+// whole seconds, so the new file's is later than the old one's.
+bool ReplaceResourceFile(const std::string& target, const std::string& bytes, const struct stat* old,
+                         std::string* why) {
+    ReplaceOptions options;
     if (old != nullptr) {
-        mode = old->st_mode & 07777;
+        options.mode = old->st_mode & 07777;
+        options.laterThan = old->st_mtim.tv_sec;
     } else {
         const mode_t mask = umask(0);
         umask(mask);
-        mode = 0644 & ~mask;
+        options.mode = 0644 & ~mask;
     }
-    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-    // The daemon sees a change by the modification time in whole seconds.
-    struct stat written;
-    if (ok && old != nullptr && fstat(fd, &written) == 0 && written.st_mtim.tv_sec == old->st_mtim.tv_sec) {
-        const struct timespec times[2] = {{0, UTIME_OMIT}, {old->st_mtim.tv_sec + 1, 0}};
-        futimens(fd, times);
+    ReplaceFailure failure;
+    if (ReplaceFileAtomically(target, bytes, options, &failure)) return true;
+    const std::string cause = std::strerror(failure.error);
+    switch (failure.step) {
+    case ReplaceStep::MakeFolder:
+    case ReplaceStep::OpenFolder:
+    case ReplaceStep::MakeTemporary:
+        *why = "cannot make a temporary file in " + FolderOf(target) + ": " + cause;
+        break;
+    case ReplaceStep::Write:
+    case ReplaceStep::Link:
+        *why = "cannot write the temporary file: " + cause;
+        break;
+    case ReplaceStep::Rename:
+    case ReplaceStep::None:
+        *why = "cannot put the new file in place: " + cause;
+        break;
     }
-    if (!ok) *why = std::string("cannot write the temporary file: ") + std::strerror(errno);
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        *why = std::string("cannot write the temporary file: ") + std::strerror(errno);
-    }
-    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        *why = std::string("cannot put the new file in place: ") + std::strerror(errno);
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
-}
-
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return home;
-    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-        found->pw_dir == nullptr || found->pw_dir[0] != '/') {
-        return std::string();
-    }
-    return found->pw_dir;
+    return false;
 }
 
 std::string RealPath(const std::string& path) {
@@ -477,7 +437,7 @@ const char* const kPickIt =
 }  // namespace
 
 std::string XScreenSaverUserFile() {
-    std::string home = HomeFolder();
+    std::string home = AbsoluteHomeFolder();
     if (home.empty()) return std::string();
     if (home.back() != '/') home += '/';
     return home + ".xscreensaver";
@@ -556,7 +516,7 @@ int AddToXScreenSaver(const std::string& userFile, const std::string& systemFile
             break;
     }
     if (added.text.size() > kMaxResourceFileBytes) return refuse("it would grow larger than 1 MiB");
-    if (!ReplaceFile(target, added.text, exists ? &info : nullptr, &why)) return refuse(why);
+    if (!ReplaceResourceFile(target, added.text, exists ? &info : nullptr, &why)) return refuse(why);
 
     std::string told;
     const std::string entry = std::string("\"") + kVitrelleEntryName + "\" (entry " +
