@@ -103,29 +103,17 @@ bool WriteStore(const std::string& target, const std::string& bytes, mode_t mode
     ReplaceFailure failure;
     if (ReplaceFileAtomically(target, bytes, options, &failure)) return true;
     const std::string folder = FolderOf(target);
-    const char* what = "";
+    std::string what;
     switch (failure.step) {
-    case ReplaceStep::MakeFolder:
-        what = "cannot make the folder ";
-        break;
-    case ReplaceStep::OpenFolder:
-        what = "cannot open the folder ";
-        break;
-    case ReplaceStep::MakeTemporary:
-        what = "cannot make a temporary file in ";
-        break;
-    case ReplaceStep::Link:
-        what = "cannot link the new file into ";
-        break;
-    case ReplaceStep::Write:
-        *why = target + ": cannot write the new file: " + SystemMessage(failure.error);
-        return false;
+    case ReplaceStep::MakeFolder: what = "cannot make the folder " + folder; break;
+    case ReplaceStep::OpenFolder: what = "cannot open the folder " + folder; break;
+    case ReplaceStep::MakeTemporary: what = "cannot make a temporary file in " + folder; break;
+    case ReplaceStep::Write: what = "cannot write the new file"; break;
+    case ReplaceStep::Link: what = "cannot link the new file into " + folder; break;
     case ReplaceStep::Rename:
-    case ReplaceStep::None:
-        *why = target + ": cannot replace the file: " + SystemMessage(failure.error);
-        return false;
+    case ReplaceStep::None: what = "cannot replace the file"; break;
     }
-    *why = target + ": " + what + folder + ": " + SystemMessage(failure.error);
+    *why = target + ": " + what + ": " + SystemMessage(failure.error);
     return false;
 }
 
