@@ -70,9 +70,12 @@ int FuzzDecoder(const char* memoryFileName, const uint8_t* data, size_t size, Fr
 using ShrinkingMemoryDecoder = bool (*)(TgaImage&, const uint8_t*, size_t, unsigned maxSourceSide, unsigned maxSide);
 using ShrinkingFileDecoder = bool (*)(TgaImage&, const char*, unsigned maxSourceSide, unsigned maxSide);
 
+constexpr unsigned kSourceSide = 16384;  // the largest texture on most drivers
+constexpr unsigned kShownSide = 1024;
+
 inline int FuzzShrinkingDecoder(const char* memoryFileName, const uint8_t* data, size_t size,
                                 ShrinkingMemoryDecoder fromMemory, ShrinkingFileDecoder fromFile,
-                                unsigned maxSourceSide, unsigned maxSide) {
+                                unsigned maxSourceSide = kSourceSide, unsigned maxSide = kShownSide) {
     return FuzzDecoder(
         memoryFileName, data, size,
         [=](TgaImage& record, const uint8_t* bytes, size_t length) {

@@ -8,14 +8,7 @@
 #include "scopes/png_image.h"
 #include "tests/fuzz/decoder_fuzzing.h"
 
-namespace {
-
-constexpr unsigned kSourceSide = 16384;  // the largest texture on most drivers
-constexpr unsigned kShownSide = 1024;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return vitrelle::fuzz::FuzzShrinkingDecoder("png-input", data, size, &vitrelle::DecodePngFromMemory,
-                                                &vitrelle::DecodePngFile, kSourceSide, kShownSide);
+                                                &vitrelle::DecodePngFile);
 }
