@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "platform/atomic_file.h"
+#include "platform/file_input.h"
 #include "platform/home_folder.h"
 
 namespace vitrelle::platform {
@@ -337,52 +338,30 @@ namespace {
 
 enum class ReadStatus { Missing, Read, Refused };
 
+// What a replacement keeps of the file it replaces.
+struct OldFile {
+    mode_t mode = 0;
+    time_t modified = 0;
+};
+
 // The bytes of a regular file of at most the cap, opened without blocking;
 // *why says what is wrong with anything else.
-ReadStatus ReadResourceFile(const std::string& path, std::string* bytes, struct stat* info, std::string* why) {
-    if (stat(path.c_str(), info) != 0) {
-        if (errno == ENOENT) return ReadStatus::Missing;
-        *why = std::strerror(errno);
-        return ReadStatus::Refused;
-    }
-    if (!S_ISREG(info->st_mode)) {
-        *why = "it is not a regular file";
-        return ReadStatus::Refused;
-    }
-    if (uint64_t(info->st_size) > kMaxResourceFileBytes) {
-        *why = "it is larger than 1 MiB";
-        return ReadStatus::Refused;
-    }
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        *why = std::strerror(errno);
-        return ReadStatus::Refused;
-    }
-    // The descriptor decides: the path may have been swapped since the stat.
-    if (fstat(fd, info) != 0 || !S_ISREG(info->st_mode) || uint64_t(info->st_size) > kMaxResourceFileBytes) {
-        close(fd);
-        *why = "it is not a regular file of at most 1 MiB";
-        return ReadStatus::Refused;
-    }
-    bytes->assign(kMaxResourceFileBytes + 1, '\0');
-    size_t done = 0;
-    while (done < bytes->size()) {
-        const ssize_t n = read(fd, &(*bytes)[done], bytes->size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            *why = std::strerror(errno);
-            close(fd);
-            return ReadStatus::Refused;
+ReadStatus ReadResourceFile(const std::string& path, std::string* bytes, OldFile* old, std::string* why) {
+    InputFile file;
+    if (!file.Open(path.c_str()) || !file.ReadAll(kMaxResourceFileBytes, bytes)) {
+        const int error = file.SystemError();
+        if (file.Error() == InputError::Missing && error == ENOENT) return ReadStatus::Missing;
+        if (file.Error() == InputError::TooBig) {
+            *why = "it is larger than 1 MiB";
+        } else if (file.Error() == InputError::NotRegular && error == 0) {
+            *why = "it is not a regular file";
+        } else {
+            *why = std::strerror(error);  // a folder on the way that is a file, a loop of links, no permission
         }
-        if (n == 0) break;
-        done += size_t(n);
-    }
-    close(fd);
-    if (done > kMaxResourceFileBytes) {
-        *why = "it is larger than 1 MiB";
         return ReadStatus::Refused;
     }
-    bytes->resize(done);
+    old->mode = mode_t(file.Mode());
+    old->modified = time_t(file.ModifiedSeconds());
     if (bytes->find('\0') != std::string::npos) {
         *why = "it holds NUL bytes, so it is not a settings file";
         return ReadStatus::Refused;
@@ -393,12 +372,12 @@ ReadStatus ReadResourceFile(const std::string& path, std::string* bytes, struct 
 // Replaces the file whole, keeping the old file's mode (a new one gets 0644
 // less the umask). The daemon sees a change by the modification time in
 // whole seconds, so the new file's is later than the old one's.
-bool ReplaceResourceFile(const std::string& target, const std::string& bytes, const struct stat* old,
+bool ReplaceResourceFile(const std::string& target, const std::string& bytes, const OldFile* old,
                          std::string* why) {
     ReplaceOptions options;
     if (old != nullptr) {
-        options.mode = old->st_mode & 07777;
-        options.laterThan = old->st_mtim.tv_sec;
+        options.mode = old->mode & 07777;
+        options.laterThan = old->modified;
     } else {
         const mode_t mask = umask(0);
         umask(mask);
@@ -490,13 +469,13 @@ int AddToXScreenSaver(const std::string& userFile, const std::string& systemFile
         if (target.empty()) return refuse("it is a link to nothing, or a loop of links");
     }
     std::string user, why;
-    struct stat info;
+    OldFile info;
     const ReadStatus status = ReadResourceFile(target, &user, &info, &why);
     if (status == ReadStatus::Refused) return refuse(why);
     const bool exists = status == ReadStatus::Read;
 
     std::string system, systemWhy;
-    struct stat systemInfo;
+    OldFile systemInfo;
     const bool haveSystem = ReadResourceFile(systemFile, &system, &systemInfo, &systemWhy) == ReadStatus::Read;
 
     const AddResult added = AddVitrelleEntry(exists ? &user : nullptr, haveSystem ? &system : nullptr, command);
