@@ -3,7 +3,6 @@
 // xscreensaver_programs.h.
 #include "platform/xscreensaver_programs.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>

@@ -11,7 +11,7 @@ bash scripts/build-windows.sh
 g++ -O2 -Wall -Wextra -o build-win/picture_check tests/wine/picture_check.cpp
 # The Linux settings store, for the round trip with Wine's regedit.
 g++ -std=c++17 -O2 -Wall -Wextra -I. -o build-win/regfile_tool tests/wine/regfile_tool.cpp \
-  platform/registry_file.cpp platform/registry_file_replace.cpp platform/registry_text.cpp \
+  platform/registry_file.cpp platform/atomic_file.cpp platform/home_folder.cpp platform/registry_text.cpp \
   platform/file_input.cpp platform/posix_file_input.cpp shell/saver_settings.cpp
 
 fbdir=$(mktemp -d)
