@@ -107,10 +107,8 @@ long ResidentKb() {
 
 struct LoadResult {
     double seconds = 0;
-    long peakKb = 0;
-    long beforeKb = 0;
-    int loaded = 0;
-    int ok = 0;
+    long peakKb = 0, beforeKb = 0;  // resident set: the most, and before loading
+    int loaded = 0, ok = 0;         // textures made; 1 when the child's result came back
 };
 
 // In the child: a context, then the Photos scope reading the folder.

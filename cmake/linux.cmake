@@ -40,7 +40,7 @@ target_link_libraries(vitrelle_dialog_units PUBLIC vitrelle_warnings)
 # The settings store (the registry as a file in the registry editor's export
 # format) and the X screen-saver daemon's own settings file ~/.xscreensaver:
 # its list of savers and its picture folder. No X.
-add_library(vitrelle_linux_settings STATIC platform/registry_file.cpp platform/registry_file_replace.cpp
+add_library(vitrelle_linux_settings STATIC platform/registry_file.cpp platform/atomic_file.cpp platform/home_folder.cpp
             platform/registry_text.cpp platform/xscreensaver_prefs.cpp platform/xscreensaver_programs.cpp)
 target_link_libraries(vitrelle_linux_settings PUBLIC vitrelle_shell vitrelle_core)
 

@@ -1,7 +1,8 @@
 // Reading a file that may be hostile: opening never blocks, and anything that
 // is not a regular file (FIFO, device, directory, socket) is refused before a
 // byte is read. The size comes from the open file itself, as 64 bits. The
-// photos' TGA loader and the Linux settings store both read through it.
+// photos' decoders, the Linux settings store and the ~/.xscreensaver writer
+// read through it.
 #pragma once
 
 #include <cstddef>
@@ -33,6 +34,9 @@ public:
     uint64_t Size() const { return size_; }
     // The file's mode bits (type and permissions) on POSIX; 0 on Windows.
     uint32_t Mode() const { return mode_; }
+    // Its modification time in whole seconds since the epoch on POSIX; 0 on
+    // Windows.
+    int64_t ModifiedSeconds() const { return modifiedSeconds_; }
     // Reads up to `count` bytes, retrying short and interrupted reads; fewer
     // only at the end of the file or on a read error (Error() is then
     // Unreadable).
@@ -57,6 +61,7 @@ private:
 #endif
     uint64_t size_ = 0;
     uint32_t mode_ = 0;
+    int64_t modifiedSeconds_ = 0;
     InputError error_ = InputError::None;
     int systemError_ = 0;
 };

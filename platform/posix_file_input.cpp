@@ -51,6 +51,7 @@ bool InputFile::Open(const char* path) {
     fd_ = fd;
     size_ = uint64_t(info.st_size);
     mode_ = uint32_t(info.st_mode);
+    modifiedSeconds_ = int64_t(info.st_mtim.tv_sec);
     return true;
 }
 
@@ -78,6 +79,7 @@ void InputFile::Close() {
     fd_ = -1;
     size_ = 0;
     mode_ = 0;
+    modifiedSeconds_ = 0;
     error_ = InputError::None;
     systemError_ = 0;
 }

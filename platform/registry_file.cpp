@@ -4,7 +4,6 @@
 #include "platform/registry_file.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -15,8 +14,9 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/atomic_file.h"
 #include "platform/file_input.h"
-#include "platform/registry_file_replace.h"
+#include "platform/home_folder.h"
 #include "platform/registry_text.h"
 
 namespace vitrelle::platform {
@@ -94,18 +94,27 @@ bool ReadStore(const std::string& path, std::string* target, mode_t* mode, RegDo
     return true;
 }
 
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return home;
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-        found->pw_dir == nullptr || found->pw_dir[0] != '/') {
-        return std::string();
+// Replaces the store's file with `bytes`, keeping `mode`'s permission bits
+// (0600 for a new file, mode 0). False with the reason when it cannot.
+bool WriteStore(const std::string& target, const std::string& bytes, mode_t mode, std::string* why) {
+    ReplaceOptions options;
+    options.makeFolders = true;
+    if (mode != 0) options.mode = mode & 0777;
+    ReplaceFailure failure;
+    if (ReplaceFileAtomically(target, bytes, options, &failure)) return true;
+    const std::string folder = FolderOf(target);
+    std::string what;
+    switch (failure.step) {
+    case ReplaceStep::MakeFolder: what = "cannot make the folder " + folder; break;
+    case ReplaceStep::OpenFolder: what = "cannot open the folder " + folder; break;
+    case ReplaceStep::MakeTemporary: what = "cannot make a temporary file in " + folder; break;
+    case ReplaceStep::Write: what = "cannot write the new file"; break;
+    case ReplaceStep::Link: what = "cannot link the new file into " + folder; break;
+    case ReplaceStep::Rename:
+    case ReplaceStep::None: what = "cannot replace the file"; break;
     }
-    return found->pw_dir;
+    *why = target + ": " + what + ": " + SystemMessage(failure.error);
+    return false;
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -121,7 +130,7 @@ std::string DefaultRegistryPath() {
     if (config != nullptr && config[0] == '/') {
         folder = WithoutTrailingSlashes(config);
     } else {
-        const std::string home = HomeFolder();
+        const std::string home = AbsoluteHomeFolder();
         if (home.empty()) return std::string();
         folder = WithoutTrailingSlashes(home) + "/.config";
     }
@@ -239,7 +248,7 @@ bool RegistryFile::Commit(const Key& key) {
         lastError_ = target + ": the settings would make it larger than 1 MiB, so it is left as it is";
         return false;
     }
-    return ReplaceFile(target, bytes, mode != 0, mode, &lastError_);
+    return WriteStore(target, bytes, mode, &lastError_);
 }
 
 }  // namespace vitrelle::platform

@@ -3,8 +3,6 @@
 // xscreensaver_programs.h.
 #include "platform/xscreensaver_programs.h"
 
-#include <fcntl.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -15,6 +13,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <utility>
+
+#include "platform/atomic_file.h"
+#include "platform/file_input.h"
+#include "platform/home_folder.h"
 
 namespace vitrelle::platform {
 
@@ -335,52 +337,30 @@ namespace {
 
 enum class ReadStatus { Missing, Read, Refused };
 
+// What a replacement keeps of the file it replaces.
+struct OldFile {
+    mode_t mode = 0;
+    time_t modified = 0;
+};
+
 // The bytes of a regular file of at most the cap, opened without blocking;
 // *why says what is wrong with anything else.
-ReadStatus ReadResourceFile(const std::string& path, std::string* bytes, struct stat* info, std::string* why) {
-    if (stat(path.c_str(), info) != 0) {
-        if (errno == ENOENT) return ReadStatus::Missing;
-        *why = std::strerror(errno);
-        return ReadStatus::Refused;
-    }
-    if (!S_ISREG(info->st_mode)) {
-        *why = "it is not a regular file";
-        return ReadStatus::Refused;
-    }
-    if (uint64_t(info->st_size) > kMaxResourceFileBytes) {
-        *why = "it is larger than 1 MiB";
-        return ReadStatus::Refused;
-    }
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        *why = std::strerror(errno);
-        return ReadStatus::Refused;
-    }
-    // The descriptor decides: the path may have been swapped since the stat.
-    if (fstat(fd, info) != 0 || !S_ISREG(info->st_mode) || uint64_t(info->st_size) > kMaxResourceFileBytes) {
-        close(fd);
-        *why = "it is not a regular file of at most 1 MiB";
-        return ReadStatus::Refused;
-    }
-    bytes->assign(kMaxResourceFileBytes + 1, '\0');
-    size_t done = 0;
-    while (done < bytes->size()) {
-        const ssize_t n = read(fd, &(*bytes)[done], bytes->size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            *why = std::strerror(errno);
-            close(fd);
-            return ReadStatus::Refused;
+ReadStatus ReadResourceFile(const std::string& path, std::string* bytes, OldFile* old, std::string* why) {
+    InputFile file;
+    if (!file.Open(path.c_str()) || !file.ReadAll(kMaxResourceFileBytes, bytes)) {
+        const int error = file.SystemError();
+        if (file.Error() == InputError::Missing && error == ENOENT) return ReadStatus::Missing;
+        if (file.Error() == InputError::TooBig) {
+            *why = "it is larger than 1 MiB";
+        } else if (file.Error() == InputError::NotRegular && error == 0) {
+            *why = "it is not a regular file";
+        } else {
+            *why = std::strerror(error);  // a folder on the way that is a file, a loop of links, no permission
         }
-        if (n == 0) break;
-        done += size_t(n);
-    }
-    close(fd);
-    if (done > kMaxResourceFileBytes) {
-        *why = "it is larger than 1 MiB";
         return ReadStatus::Refused;
     }
-    bytes->resize(done);
+    old->mode = mode_t(file.Mode());
+    old->modified = time_t(file.ModifiedSeconds());
     if (bytes->find('\0') != std::string::npos) {
         *why = "it holds NUL bytes, so it is not a settings file";
         return ReadStatus::Refused;
@@ -388,81 +368,39 @@ ReadStatus ReadResourceFile(const std::string& path, std::string* bytes, struct 
     return ReadStatus::Read;
 }
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// Temporary file beside the target, fsync, rename over it, fsync of the
-// folder. On failure the temporary file is gone and the target as it was.
-bool ReplaceFile(const std::string& target, const std::string& bytes, const struct stat* old, std::string* why) {
-    const std::string folder = FolderOf(target);
-    std::string temp = target + ".vitrelle-XXXXXX";
-    const int fd = mkostemp(&temp[0], O_CLOEXEC);
-    if (fd < 0) {
-        *why = "cannot make a temporary file in " + folder + ": " + std::strerror(errno);
-        return false;
-    }
-    mode_t mode;
+// Replaces the file whole, keeping the old file's mode (a new one gets 0644
+// less the umask). The daemon sees a change by the modification time in
+// whole seconds, so the new file's is later than the old one's.
+bool ReplaceResourceFile(const std::string& target, const std::string& bytes, const OldFile* old,
+                         std::string* why) {
+    ReplaceOptions options;
     if (old != nullptr) {
-        mode = old->st_mode & 07777;
+        options.mode = old->mode & 07777;
+        options.laterThan = old->modified;
     } else {
         const mode_t mask = umask(0);
         umask(mask);
-        mode = 0644 & ~mask;
+        options.mode = 0644 & ~mask;
     }
-    bool ok = fchmod(fd, mode) == 0 && WriteAll(fd, bytes) && fsync(fd) == 0;
-    // The daemon sees a change by the modification time in whole seconds.
-    struct stat written;
-    if (ok && old != nullptr && fstat(fd, &written) == 0 && written.st_mtim.tv_sec == old->st_mtim.tv_sec) {
-        const struct timespec times[2] = {{0, UTIME_OMIT}, {old->st_mtim.tv_sec + 1, 0}};
-        futimens(fd, times);
+    ReplaceFailure failure;
+    if (ReplaceFileAtomically(target, bytes, options, &failure)) return true;
+    const std::string cause = std::strerror(failure.error);
+    switch (failure.step) {
+    case ReplaceStep::MakeFolder:
+    case ReplaceStep::OpenFolder:
+    case ReplaceStep::MakeTemporary:
+        *why = "cannot make a temporary file in " + FolderOf(target) + ": " + cause;
+        break;
+    case ReplaceStep::Write:
+    case ReplaceStep::Link:
+        *why = "cannot write the temporary file: " + cause;
+        break;
+    case ReplaceStep::Rename:
+    case ReplaceStep::None:
+        *why = "cannot put the new file in place: " + cause;
+        break;
     }
-    if (!ok) *why = std::string("cannot write the temporary file: ") + std::strerror(errno);
-    if (close(fd) != 0 && ok) {
-        ok = false;
-        *why = std::string("cannot write the temporary file: ") + std::strerror(errno);
-    }
-    if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-        ok = false;
-        *why = std::string("cannot put the new file in place: ") + std::strerror(errno);
-    }
-    if (!ok) {
-        unlink(temp.c_str());
-        return false;
-    }
-    const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        fsync(dir);
-        close(dir);
-    }
-    return true;
-}
-
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return home;
-    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size_t(size > 0 ? size : 16384));
-    struct passwd entry;
-    struct passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-        found->pw_dir == nullptr || found->pw_dir[0] != '/') {
-        return std::string();
-    }
-    return found->pw_dir;
+    return false;
 }
 
 std::string RealPath(const std::string& path) {
@@ -477,7 +415,7 @@ const char* const kPickIt =
 }  // namespace
 
 std::string XScreenSaverUserFile() {
-    std::string home = HomeFolder();
+    std::string home = AbsoluteHomeFolder();
     if (home.empty()) return std::string();
     if (home.back() != '/') home += '/';
     return home + ".xscreensaver";
@@ -530,13 +468,13 @@ int AddToXScreenSaver(const std::string& userFile, const std::string& systemFile
         if (target.empty()) return refuse("it is a link to nothing, or a loop of links");
     }
     std::string user, why;
-    struct stat info;
+    OldFile info;
     const ReadStatus status = ReadResourceFile(target, &user, &info, &why);
     if (status == ReadStatus::Refused) return refuse(why);
     const bool exists = status == ReadStatus::Read;
 
     std::string system, systemWhy;
-    struct stat systemInfo;
+    OldFile systemInfo;
     const bool haveSystem = ReadResourceFile(systemFile, &system, &systemInfo, &systemWhy) == ReadStatus::Read;
 
     const AddResult added = AddVitrelleEntry(exists ? &user : nullptr, haveSystem ? &system : nullptr, command);
@@ -556,7 +494,7 @@ int AddToXScreenSaver(const std::string& userFile, const std::string& systemFile
             break;
     }
     if (added.text.size() > kMaxResourceFileBytes) return refuse("it would grow larger than 1 MiB");
-    if (!ReplaceFile(target, added.text, exists ? &info : nullptr, &why)) return refuse(why);
+    if (!ReplaceResourceFile(target, added.text, exists ? &info : nullptr, &why)) return refuse(why);
 
     std::string told;
     const std::string entry = std::string("\"") + kVitrelleEntryName + "\" (entry " +

@@ -7,8 +7,7 @@
 #include <csetjmp>
 #include <cstdlib>
 
-#include "platform/file_input.h"
-#include "scopes/picture_shrink.h"
+#include "scopes/picture_decode.h"
 
 namespace vitrelle {
 namespace {
@@ -74,9 +73,7 @@ struct Work {
     ErrorManager error;
     jpeg_progress_mgr progress;
     FileSource source;
-    platform::InputFile* file = nullptr;
-    const uint8_t* data = nullptr;
-    size_t size = 0;
+    PictureInput input;
     PictureShrinker* shrinker = nullptr;
     TgaImage* record = nullptr;
     unsigned maxSourceSide = 0;
@@ -91,7 +88,7 @@ bool Decode(Work& w) {
     w.info.mem->max_memory_to_use = kJpegMaxMemory;
     w.progress.progress_monitor = &OnProgress;
     w.info.progress = &w.progress;
-    if (w.file != nullptr) {
+    if (w.input.file != nullptr) {
         w.source.base.init_source = &InitSource;
         w.source.base.fill_input_buffer = &FillInput;
         w.source.base.skip_input_data = &SkipInput;
@@ -99,13 +96,13 @@ bool Decode(Work& w) {
         w.source.base.term_source = &TermSource;
         w.source.base.bytes_in_buffer = 0;
         w.source.base.next_input_byte = nullptr;
-        w.source.file = w.file;
+        w.source.file = w.input.file;
         w.source.buffer = static_cast<JOCTET*>(
             (*w.info.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&w.info), JPOOL_PERMANENT, kReadChunk));
         w.info.src = &w.source.base;
     } else {
-        if (w.size == 0) return false;
-        jpeg_mem_src(&w.info, w.data, static_cast<unsigned long>(w.size));
+        if (w.input.size == 0) return false;
+        jpeg_mem_src(&w.info, w.input.data, static_cast<unsigned long>(w.input.size));
     }
     if (jpeg_read_header(&w.info, TRUE) != JPEG_HEADER_OK) return false;
     const unsigned width = w.info.image_width, height = w.info.image_height;
@@ -134,8 +131,10 @@ bool Decode(Work& w) {
     return true;
 }
 
-bool DecodeWith(Work& w, TgaImage& record, unsigned maxSourceSide, unsigned maxSide) {
-    PictureShrinker shrinker;
+bool DecodeInto(const PictureInput& input, PictureShrinker& shrinker, TgaImage& record, unsigned maxSourceSide,
+                unsigned maxSide) {
+    Work w{};
+    w.input = input;
     w.shrinker = &shrinker;
     w.record = &record;
     w.maxSourceSide = maxSourceSide;
@@ -146,27 +145,18 @@ bool DecodeWith(Work& w, TgaImage& record, unsigned maxSourceSide, unsigned maxS
     w.error.base.output_message = &Quiet;
     const bool ok = Decode(w);
     if (w.created) jpeg_destroy_decompress(&w.info);
-    const bool complete = shrinker.Finish();
-    if (complete && !ok) FreeTgaPixels(record);
-    return complete && ok;
+    return ok;
 }
 
 }  // namespace
 
 bool DecodeJpegFile(TgaImage& record, const char* path, unsigned maxSourceSide, unsigned maxSide) {
-    platform::InputFile file;
-    if (!file.Open(path)) return false;
-    Work w{};
-    w.file = &file;
-    return DecodeWith(w, record, maxSourceSide, maxSide);
+    return DecodeShrunkFile(&DecodeInto, path, record, maxSourceSide, maxSide);
 }
 
 bool DecodeJpegFromMemory(TgaImage& record, const uint8_t* data, size_t size, unsigned maxSourceSide,
                           unsigned maxSide) {
-    Work w{};
-    w.data = data;
-    w.size = size;
-    return DecodeWith(w, record, maxSourceSide, maxSide);
+    return DecodeShrunk(&DecodeInto, PictureInput{nullptr, data, size}, record, maxSourceSide, maxSide);
 }
 
 }  // namespace vitrelle

@@ -6,8 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/file_input.h"
-#include "scopes/picture_shrink.h"
+#include "scopes/picture_decode.h"
 
 namespace vitrelle {
 namespace {
@@ -18,20 +17,18 @@ constexpr png_uint_32 kChunkCacheMax = 256;
 
 // Where libpng's bytes come from; a short read is an error (png_error).
 struct Input {
-    platform::InputFile* file = nullptr;
-    const uint8_t* data = nullptr;
-    size_t size = 0;
+    PictureInput source;
     size_t offset = 0;
 };
 
 void ReadBytes(png_structp png, png_bytep destination, size_t count) {
     Input& in = *static_cast<Input*>(png_get_io_ptr(png));
     size_t got = 0;
-    if (in.file != nullptr) {
-        got = in.file->Read(destination, count);
+    if (in.source.file != nullptr) {
+        got = in.source.file->Read(destination, count);
     } else {
-        got = count < in.size - in.offset ? count : in.size - in.offset;
-        std::memcpy(destination, in.data + in.offset, got);
+        got = count < in.source.size - in.offset ? count : in.source.size - in.offset;
+        std::memcpy(destination, in.source.data + in.offset, got);
         in.offset += got;
     }
     if (got != count) png_error(png, "truncated");
@@ -104,9 +101,10 @@ bool Decode(Work& w) {
     return true;
 }
 
-bool DecodeFrom(Input& input, TgaImage& record, unsigned maxSourceSide, unsigned maxSide) {
+bool DecodeInto(const PictureInput& source, PictureShrinker& shrinker, TgaImage& record, unsigned maxSourceSide,
+                unsigned maxSide) {
+    Input input{source};
     Work w;
-    PictureShrinker shrinker;
     w.shrinker = &shrinker;
     w.record = &record;
     w.maxSourceSide = maxSourceSide;
@@ -123,28 +121,18 @@ bool DecodeFrom(Input& input, TgaImage& record, unsigned maxSourceSide, unsigned
     std::free(w.row);
     std::free(w.image);
     std::free(w.rows);
-    // All rows may have come before a later error (a bad end chunk).
-    const bool complete = shrinker.Finish();
-    if (complete && !ok) FreeTgaPixels(record);
-    return complete && ok;
+    return ok;
 }
 
 }  // namespace
 
 bool DecodePngFile(TgaImage& record, const char* path, unsigned maxSourceSide, unsigned maxSide) {
-    platform::InputFile file;
-    if (!file.Open(path)) return false;
-    Input input;
-    input.file = &file;
-    return DecodeFrom(input, record, maxSourceSide, maxSide);
+    return DecodeShrunkFile(&DecodeInto, path, record, maxSourceSide, maxSide);
 }
 
 bool DecodePngFromMemory(TgaImage& record, const uint8_t* data, size_t size, unsigned maxSourceSide,
                          unsigned maxSide) {
-    Input input;
-    input.data = data;
-    input.size = size;
-    return DecodeFrom(input, record, maxSourceSide, maxSide);
+    return DecodeShrunk(&DecodeInto, PictureInput{nullptr, data, size}, record, maxSourceSide, maxSide);
 }
 
 }  // namespace vitrelle

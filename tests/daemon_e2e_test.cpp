@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/x_session.h"
+#include "tests/saver_process_test.h"
 
 namespace vitrelle::test {
 namespace {

@@ -252,19 +252,7 @@ TEST_F(PhotoScopeTest, AlphaBelowPointEightShowsHoles) {
         test::WriteFile(folder + "photo.tga", HalfPhoto(8, c.depth, c.rightAlpha));
         VITRELLE_GL_CONTEXT(gl, 128, 128);
         PhotoScope& scope = Make(folder, 128);
-        // One square, upright, facing the camera, filling most of the view.
-        PhotoSprite& sprite = scope.sprites[0];
-        sprite.position.Set(0.0f, 0.0f, 0.0f);
-        sprite.spinAngle = 0.0f;
-        sprite.scale = 4.0f;
-        sprite.photoIndex = 0;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        gluLookAt(0, 0, 5.5, 0, 0, 0, 0, 1, 0);
-        glColor3f(1, 1, 1);
-        scope.BeginDraw();
-        sprite.Draw();
-        scope.EndDraw();
+        DrawOneSquare(scope);
         const test::Picture p = test::Picture::Read(gl, GL_BACK);
         const test::Rgba left = p.At(40, 64), right = p.At(88, 64);
         EXPECT_EQ(left.r, 255);

@@ -54,6 +54,15 @@ Decoded DecodeAs(const std::string& name, const std::vector<uint8_t>& bytes, uns
     return d;
 }
 
+// Whether the decode gave a 24-bit picture of width x height.
+::testing::AssertionResult IsRgbPicture(const Decoded& d, unsigned width, unsigned height) {
+    if (!d.ok) return ::testing::AssertionFailure() << "not decoded";
+    if (d.record.width != width || d.record.height != height || d.record.bitsPerPixel != 24)
+        return ::testing::AssertionFailure() << d.record.width << "x" << d.record.height << ", "
+                                             << d.record.bitsPerPixel << " bits per pixel";
+    return ::testing::AssertionSuccess();
+}
+
 // A PNG chunk's CRC put right after its data was changed.
 void FixChunkCrc(std::vector<uint8_t>& png, size_t chunkStart) {
     const uint32_t length = uint32_t(png[chunkStart]) << 24 | png[chunkStart + 1] << 16 | png[chunkStart + 2] << 8 | png[chunkStart + 3];
@@ -129,10 +138,7 @@ TEST(PictureDecoder, JpegBecomesRgbWithTheTopRowLast) {
     for (const Case& c : table) {
         SCOPED_TRACE(c.label);
         const Decoded d = DecodeAs(c.name, c.bytes);
-        ASSERT_TRUE(d.ok);
-        EXPECT_EQ(d.record.width, 16u);
-        EXPECT_EQ(d.record.height, 16u);
-        EXPECT_EQ(d.record.bitsPerPixel, 24u);
+        ASSERT_TRUE(IsRgbPicture(d, 16, 16));
         for (int i = 0; i < 3; ++i) {
             EXPECT_NEAR(d.At(4, 1)[i], c.bottom[size_t(i)], 12) << i;
             EXPECT_NEAR(d.At(4, 14)[i], c.top[size_t(i)], 12) << i;
@@ -197,10 +203,7 @@ TEST(PictureDecoder, LargePicturesShrinkToAtMost1024ASide) {
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
         const Decoded d = DecodeAs(c.name, c.bytes);
-        ASSERT_TRUE(d.ok);
-        EXPECT_EQ(d.record.width, 1024u);
-        EXPECT_EQ(d.record.height, 512u);
-        EXPECT_EQ(d.record.bitsPerPixel, 24u);
+        ASSERT_TRUE(IsRgbPicture(d, 1024, 512));
         for (unsigned y : {0u, 255u, 511u})
             for (unsigned x : {0u, 500u, 1023u}) EXPECT_NEAR(d.At(x, y)[1], 128, 24) << x << "," << y;
     }

@@ -1,7 +1,6 @@
 // The Linux settings store through the shell's own settings code: what
 // SaverSettings reads from a registry file of given contents, and what its
-// write leaves in the file, each test in a temporary folder of its own; last,
-// a few tests of the text alone, for what no file test goes through.
+// write leaves in the file, each test in a temporary folder of its own.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -34,6 +33,7 @@
 #include "platform/registry_file.h"
 #include "platform/registry_text.h"
 #include "shell/saver_settings.h"
+#include "tests/registry_fixtures.h"
 
 namespace vitrelle {
 namespace {
@@ -41,10 +41,16 @@ namespace {
 using platform::RegistryFile;
 using shell::RegistryKey;
 using shell::SaverSettings;
-
-const std::string kHeader = "Windows Registry Editor Version 5.00\n";
-const std::string kSystem = "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Screen Savers]\n";
-const std::string kOwn = "[HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork]\n";
+using test::kDefaults;
+using test::kHeader;
+using test::kOwn;
+using test::kSystem;
+using test::ReadCase;
+using test::ReadCases;
+using test::ToCrlf;
+using test::Utf16;
+using test::Utf16Units;
+using test::Values;
 
 std::string ReadBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -56,41 +62,6 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
     out << bytes;
     ASSERT_TRUE(out.good()) << path;
 }
-
-std::string ToCrlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-// UTF-8 text as UTF-16LE code units, without a BOM.
-std::string Utf16Units(const std::string& text) {
-    std::string out;
-    auto put = [&out](uint32_t unit) {
-        out += char(unit & 0xFF);
-        out += char(unit >> 8);
-    };
-    for (size_t i = 0; i < text.size();) {
-        const uint8_t lead = uint8_t(text[i]);
-        const int length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        for (int k = 1; k < length; ++k) code = code << 6 | (uint8_t(text[i + size_t(k)]) & 0x3F);
-        if (code >= 0x10000) {
-            put(0xD800 + ((code - 0x10000) >> 10));
-            put(0xDC00 + ((code - 0x10000) & 0x3FF));
-        } else {
-            put(code);
-        }
-        i += size_t(length);
-    }
-    return out;
-}
-
-// As the registry editors export: UTF-16LE with a BOM.
-std::string Utf16(const std::string& text) { return "\xFF\xFE" + Utf16Units(text); }
 
 std::vector<std::string> Entries(const std::string& folder) {
     std::vector<std::string> names;
@@ -104,13 +75,6 @@ std::vector<std::string> Entries(const std::string& folder) {
     std::sort(names.begin(), names.end());
     return names;
 }
-
-struct Values {
-    uint32_t passwordDelay;
-    int32_t mouseThreshold;
-    int32_t useMirrors;
-    uint32_t scopeTypes;
-};
 
 // The shell's start-up reads, in its order, from a fresh store on the path.
 Values ReadSettings(const std::string& path) {
@@ -182,14 +146,6 @@ protected:
 // ---------------------------------------------------------------------------
 // Reading: a table over file contents.
 
-struct ReadCase {
-    const char* label;
-    std::optional<std::string> contents;  // none: no file at all
-    Values expected;
-};
-
-void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.label; }
-
 class RegistryFileReads : public TempFolder, public ::testing::WithParamInterface<ReadCase> {};
 
 TEST_P(RegistryFileReads, GiveTheSettings) {
@@ -203,89 +159,6 @@ TEST_P(RegistryFileReads, GiveTheSettings) {
     if (c.contents) {
         EXPECT_EQ(ReadBytes(path_), *c.contents) << "reading changed the file";
     }
-}
-
-const Values kDefaults = {15, 50, 1, 7};
-
-const std::vector<ReadCase>& ReadCases() {
-    static const std::vector<ReadCase> cases = {
-        {"missing_file", std::nullopt, kDefaults},
-        {"empty_file", std::string(), kDefaults},
-        {"header_only", kHeader, kDefaults},
-        {"all_four", kHeader + "\n" + kSystem + "\"Password Delay\"=dword:0000003c\n\"Mouse Threshold\"=dword:00000064\n\n" +
-                         kOwn + "\"UseMirrors\"=dword:00000000\n\"ScopeTypes\"=dword:00000003\n",
-         {60, 100, 0, 3}},
-        {"only_password_delay", kHeader + "\n" + kSystem + "\"Password Delay\"=dword:00000078\n", {120, 50, 1, 7}},
-        {"eight_byte_qword_ignored",
-         kHeader + "\n" + kSystem + "\"Password Delay\"=hex(b):05,00,00,00,00,00,00,00\n" +
-             "\"Mouse Threshold\"=dword:00000014\n",
-         {15, 20, 1, 7}},
-        {"eight_byte_binary_ignored", kHeader + "\n" + kOwn + "\"ScopeTypes\"=hex:01,00,00,00,00,00,00,00\n", kDefaults},
-        {"two_byte_value_ignored", kHeader + "\n" + kSystem + "\"Mouse Threshold\"=hex:05,00\n", kDefaults},
-        {"use_mirrors_missing", kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000002\n", {15, 50, 1, 2}},
-        {"mask_zero_kept", kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000000\n\"ScopeTypes\"=dword:00000000\n",
-         {15, 50, 0, 0}},
-        {"mask_used_whole", kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:ffff00f1\n", {15, 50, 1, 0xffff00f1u}},
-        {"negative_mouse_threshold", kHeader + "\n" + kSystem + "\"Mouse Threshold\"=dword:ffffffd8\n", {15, -40, 1, 7}},
-        {"four_byte_binary_taken", kHeader + "\n" + kSystem + "\"Mouse Threshold\"=hex:2a,00,00,00\n", {15, 42, 1, 7}},
-        {"binary_with_continuation",
-         kHeader + "\n" + kSystem + "\"Password Delay\"=hex:2a,\\\n  01,\\\n  00,00\n\"Mouse Threshold\"=dword:00000007\n",
-         {0x012a, 7, 1, 7}},
-        {"three_character_string_is_four_bytes", kHeader + "\n" + kOwn + "\"ScopeTypes\"=\"abc\"\n",
-         {15, 50, 1, 0x00636261u}},
-        {"longer_string_ignored", kHeader + "\n" + kOwn + "\"ScopeTypes\"=\"abcd\"\n", kDefaults},
-        {"short_dword_digits", kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:1f\n", {15, 50, 1, 31}},
-        {"garbage_lines",
-         kHeader + "\n" + "this is not a registry line\n" + kSystem + "\"Password Delay\"=dword:zz\n" +
-             "\"Mouse Threshold\"=dword:000000090\n" + "Password Delay=dword:00000001\n" + "\"Password Delay\"\n" +
-             "\"Mouse Threshold\"=qword:00000001\n" + "\"Unterminated=dword:00000001\n" + "=dword:00000001\n" +
-             std::string("\0\x01\xff binary\n", 11) + "\"Password Delay\"=dword:00000021\n" + kOwn +
-             "\"UseMirrors\"=hex:zz,00,00,00\n" + "\"ScopeTypes\"=hex:01,00,00,00,\n" + "\"ScopeTypes\"=hex:01,\\\n",
-         {33, 50, 1, 7}},
-        {"crlf_line_ends",
-         ToCrlf(kHeader + "\n" + kSystem + "\"Password Delay\"=dword:00000005\n\"Mouse Threshold\"=hex:09,\\\n  00,00,00\n\n" +
-                kOwn + "\"UseMirrors\"=dword:00000000\n\"ScopeTypes\"=dword:00000001\n"),
-         {5, 9, 0, 1}},
-        {"bom_and_regedit4", "\xEF\xBB\xBF" "REGEDIT4\r\n\r\n" + ToCrlf(kOwn) + "\"ScopeTypes\"=dword:00000004\r\n",
-         {15, 50, 1, 4}},
-        {"no_final_line_end", kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000006", {15, 50, 1, 6}},
-        {"names_compare_without_case",
-         kHeader + "\n[hkey_current_user\\SOFTWARE\\ostrel\\GleamWork]\n\"usemirrors\"=dword:00000000\n" +
-             "\"SCOPETYPES\"=dword:00000002\n",
-         {15, 50, 0, 2}},
-        {"last_definition_counts",
-         kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n\"UseMirrors\"=dword:00000000\n\n" + kOwn +
-             "\"ScopeTypes\"=dword:00000002\n\"UseMirrors\"=-\n",
-         {15, 50, 1, 2}},
-        {"other_hives_and_deleted_sections_ignored",
-         kHeader + "\n[HKEY_LOCAL_MACHINE\\Software\\Ostrel\\Gleamwork]\n\"ScopeTypes\"=dword:00000001\n" +
-             "[-HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork]\n\"UseMirrors\"=dword:00000000\n",
-         kDefaults},
-        {"values_outside_any_section_ignored", kHeader + "\"ScopeTypes\"=dword:00000001\n", kDefaults},
-        {"comments_and_blanks", kHeader + "; a comment\n\n   \n" + kOwn + "; \"ScopeTypes\"=dword:00000001\n" +
-                                    "  \"ScopeTypes\" = dword:00000003  \n",
-         {15, 50, 1, 3}},
-        {"bad_header_means_no_keys", "Windows Registry Editor Version 4.00\n\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n",
-         kDefaults},
-        {"utf16_file_is_unusable", std::string("\xff\xfeW\0i\0n\0\n\0", 10) + kOwn, kDefaults},
-        {"header_not_first", "\n" + kHeader + kOwn + "\"ScopeTypes\"=dword:00000001\n", kDefaults},
-        // What the registry editors export: UTF-16LE with a BOM and CRLF.
-        {"utf16_export",
-         Utf16(ToCrlf(kHeader + "\n" + kSystem + "\"Mouse Threshold\"=dword:00000021\n\n" + kOwn +
-                      "\"UseMirrors\"=dword:00000000\n\"ScopeTypes\"=dword:00000005\n")),
-         {15, 33, 0, 5}},
-        {"utf16_beyond_ascii",
-         Utf16(ToCrlf(kHeader + "\n[HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork\\Fotos \u00fcber \u2728]\n" +
-                      "\"ScopeTypes\"=dword:00000001\n\n" + kOwn + "\"Titel \u00e4\u00f6\"=\"Kaleidoskop \U0001F308\"\n" +
-                      "\"ScopeTypes\"=dword:00000006\n")),
-         {15, 50, 1, 6}},
-        {"utf16_odd_length_is_unusable",
-         Utf16(ToCrlf(kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n")) + std::string(1, '\0'), kDefaults},
-        // A value cut off after a "\\" or ending in a lone CR means nothing.
-        {"cut_off_continuation", kHeader + "\n" + kSystem + "\"Mouse Threshold\"=hex:0a,00,00,00\\\n", kDefaults},
-        {"lone_cr_at_the_end", kHeader + "\n" + kSystem + "\"Mouse Threshold\"=dword:0000000a\r", kDefaults},
-    };
-    return cases;
 }
 
 INSTANTIATE_TEST_SUITE_P(Contents, RegistryFileReads, ::testing::ValuesIn(ReadCases()),
@@ -972,44 +845,6 @@ TEST_F(RegistryFileInterface, KeyPaths) {
 
 // ---------------------------------------------------------------------------
 // The text alone, without files.
-
-// Lines no write test passes through (binary bytes, a continuation cut off
-// at the end) come back byte for byte too.
-TEST(RegistryText, KeepsEveryByteOfEachReadCase) {
-    const std::set<std::string> withoutHeader = {"empty_file", "bad_header_means_no_keys", "utf16_file_is_unusable",
-                                                 "header_not_first", "utf16_odd_length_is_unusable"};
-    for (const ReadCase& c : ReadCases()) {
-        if (!c.contents) continue;
-        SCOPED_TRACE(c.label);
-        platform::RegDocument doc;
-        const bool parsed = platform::ParseRegDocument(*c.contents, &doc);
-        EXPECT_EQ(parsed, withoutHeader.count(c.label) == 0);
-        if (parsed) {
-            EXPECT_EQ(platform::SerializeRegDocument(doc), *c.contents);
-        }
-    }
-}
-
-// The unnamed value and a name with quotes and backslashes, written and read
-// back.
-TEST(RegistryText, WritesTheUnnamedValueAndEscapedNames) {
-    const std::string name = "a \"b\" c:\\d";
-    platform::RegDocument doc = platform::NewRegDocument();
-    EXPECT_TRUE(platform::ApplyDwordChanges(&doc, "Software\\Ostrel", {{"", 1}, {name, 0xfeedbeefu}}));
-    const std::string bytes = platform::SerializeRegDocument(doc);
-    EXPECT_EQ(bytes, kHeader + "\n[HKEY_CURRENT_USER\\Software\\Ostrel]\n@=dword:00000001\n" +
-                         "\"a \\\"b\\\" c:\\\\d\"=dword:feedbeef\n");
-
-    platform::RegDocument back;
-    ASSERT_TRUE(platform::ParseRegDocument(bytes, &back));
-    const platform::RegValues values = platform::RegKeyValues(back, "software\\ostrel");
-    ASSERT_EQ(values.size(), 2u);
-    EXPECT_EQ(values.at(""), (std::vector<uint8_t>{1, 0, 0, 0}));
-    EXPECT_EQ(values.at(name), (std::vector<uint8_t>{0xef, 0xbe, 0xed, 0xfe}));
-    // The same again, in other spellings, changes nothing.
-    EXPECT_FALSE(platform::ApplyDwordChanges(&back, "SOFTWARE\\Ostrel", {{"A \"B\" C:\\D", 0xfeedbeefu}}));
-    EXPECT_EQ(platform::SerializeRegDocument(back), bytes);
-}
 
 // ---------------------------------------------------------------------------
 // Where the file is.

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "tests/picture_fixtures.h"
-#include "tests/x_session.h"
+#include "tests/saver_process_test.h"
 
 namespace vitrelle::test {
 namespace {

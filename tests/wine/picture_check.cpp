@@ -3,9 +3,12 @@
 // symmetric about its vertical centre line, as the kaleidoscope is.
 // Prints the measures; exit code 0 when both hold, 1 when the picture is
 // varied but not symmetric, 3 when it is uniform, 2 when the file cannot be
-// read. Native host program, no libraries.
+// read. Native host program, no libraries; the mirror measure is shared with
+// the end-to-end tests (tests/mirror_measure.h).
 //
 //   picture_check FILE X Y W H
+#include "../mirror_measure.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -30,8 +33,10 @@ int Shift(uint32_t mask) {
 
 struct Image {
     int width = 0, height = 0;
-    std::vector<uint32_t> rgb;  // 0xRRGGBB, top row first
-    int Channel(int x, int y, int c) const { return int(rgb[size_t(y) * width + x] >> (16 - 8 * c)) & 0xFF; }
+    std::vector<uint8_t> rgba;  // top row first
+    vitrelle::test::RgbaView View(int x, int y, int w, int h) const {
+        return {&rgba[(size_t(y) * width + x) * 4], w, h, width};
+    }
 };
 
 bool ReadXwd(const char* path, Image* image) {
@@ -46,7 +51,7 @@ bool ReadXwd(const char* path, Image* image) {
     if (start + uint64_t(bytesPerLine) * height > d.size() || bytesPerLine < width * 4) return false;
     image->width = int(width);
     image->height = int(height);
-    image->rgb.resize(size_t(width) * height);
+    image->rgba.resize(size_t(width) * height * 4);
     for (uint32_t y = 0; y < height; ++y)
         for (uint32_t x = 0; x < width; ++x) {
             const uint8_t* p = &d[start + uint64_t(y) * bytesPerLine + x * 4];
@@ -54,7 +59,8 @@ bool ReadXwd(const char* path, Image* image) {
                                               : uint32_t(p[3]) | p[2] << 8 | p[1] << 16 | uint32_t(p[0]) << 24;
             const uint32_t r = (v & redMask) >> Shift(redMask), g = (v & greenMask) >> Shift(greenMask),
                            b = (v & blueMask) >> Shift(blueMask);
-            image->rgb[size_t(y) * width + x] = (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF);
+            uint8_t* out = &image->rgba[(size_t(y) * width + x) * 4];
+            out[0] = uint8_t(r), out[1] = uint8_t(g), out[2] = uint8_t(b), out[3] = 0xFF;
         }
     return true;
 }
@@ -76,28 +82,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "picture_check: rectangle outside the %dx%d picture\n", image.width, image.height);
         return 2;
     }
+    const vitrelle::test::RgbaView view = image.View(x0, y0, w, h);
     // Spread: distinct colours and the standard deviation of the grey level.
     std::set<uint32_t> distinct;
     double sum = 0, sumSquares = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = x0; x < x0 + w; ++x) {
-            distinct.insert(image.rgb[size_t(y) * image.width + x]);
-            const double grey = (image.Channel(x, y, 0) + image.Channel(x, y, 1) + image.Channel(x, y, 2)) / 3.0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint8_t* p = view.At(x, y);
+            distinct.insert(uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2]);
+            const double grey = (p[0] + p[1] + p[2]) / 3.0;
             sum += grey, sumSquares += grey * grey;
         }
     const double n = double(w) * h, mean = sum / n, deviation = std::sqrt(std::max(0.0, sumSquares / n - mean * mean));
-    // Mirror: each pixel against its mirror image across the centre line,
-    // and, for scale, against the pixel a seventh of the width away.
-    const int shift = w / 7;
-    double mirrored = 0, shifted = 0;
-    for (int y = y0; y < y0 + h; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c) {
-                const int v = image.Channel(x0 + x, y, c);
-                mirrored += std::abs(v - image.Channel(x0 + w - 1 - x, y, c));
-                shifted += std::abs(v - image.Channel(x0 + (x + shift) % w, y, c));
-            }
-    mirrored /= n * 3, shifted /= n * 3;
+    const vitrelle::test::PixelMirror m = vitrelle::test::MeasurePixelMirror(view);
+    const double mirrored = m.mirrored, shifted = m.shifted;
     const bool varied = distinct.size() >= 64 && deviation >= 4.0;
     const bool symmetric = mirrored <= 0.25 * shifted && mirrored <= 6.0;
     std::printf("colours %zu mean %.1f deviation %.1f mirror-difference %.2f shifted-difference %.2f: %s, %s\n",

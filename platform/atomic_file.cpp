@@ -1,5 +1,5 @@
-// Replacing the settings file whole. See registry_file_replace.h.
-#include "platform/registry_file_replace.h"
+// Replacing a file whole. See atomic_file.h.
+#include "platform/atomic_file.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -16,15 +16,6 @@
 namespace vitrelle::platform {
 
 namespace {
-
-std::string SystemMessage(int error) { return std::strerror(error); }
-
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
 
 std::string BaseOf(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -178,37 +169,42 @@ bool NameTemp(int dir, int fd, const std::string& base, std::string* name) {
 
 }  // namespace
 
-bool ReplaceFile(const std::string& target, const std::string& bytes, bool keepMode, mode_t mode, std::string* why) {
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool ReplaceFileAtomically(const std::string& target, const std::string& bytes, const ReplaceOptions& options,
+                           ReplaceFailure* failure) {
+    const auto fail = [failure](ReplaceStep step) {
+        *failure = {step, errno};
+        return false;
+    };
     const std::string folder = FolderOf(target);
     const std::string base = BaseOf(target);
-    if (!MakeFolders(folder)) {
-        *why = target + ": cannot make the folder " + folder + ": " + SystemMessage(errno);
-        return false;
-    }
+    if (options.makeFolders && !MakeFolders(folder)) return fail(ReplaceStep::MakeFolder);
     const int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0) {
-        *why = target + ": cannot open the folder " + folder + ": " + SystemMessage(errno);
-        return false;
-    }
+    if (dir < 0) return fail(ReplaceStep::OpenFolder);
     RemoveStaleTemps(dir, base);
     int fd = -1;
     std::string temp;
     if (!CreateTemp(dir, base, &fd, &temp)) {
-        *why = target + ": cannot make a temporary file in " + folder + ": " + SystemMessage(errno);
+        fail(ReplaceStep::MakeTemporary);
         close(dir);
         return false;
     }
-    if (keepMode) fchmod(fd, mode & 0777);  // on failure it stays 0600, which is no worse
+    fchmod(fd, options.mode & 07777);  // on failure it stays 0600, which is no worse
     bool ok = WriteAll(fd, bytes) && fsync(fd) == 0;
-    if (!ok) *why = target + ": cannot write the new file: " + SystemMessage(errno);
-    if (ok && temp.empty() && !NameTemp(dir, fd, base, &temp)) {
-        *why = target + ": cannot link the new file into " + folder + ": " + SystemMessage(errno);
-        ok = false;
+    if (!ok) fail(ReplaceStep::Write);
+    struct stat written;
+    if (ok && options.laterThan != -1 && fstat(fd, &written) == 0 && written.st_mtim.tv_sec == options.laterThan) {
+        const struct timespec times[2] = {{0, UTIME_OMIT}, {options.laterThan + 1, 0}};
+        futimens(fd, times);
     }
-    if (ok && renameat(dir, temp.c_str(), dir, base.c_str()) != 0) {
-        *why = target + ": cannot replace the file: " + SystemMessage(errno);
-        ok = false;
-    }
+    if (ok && temp.empty() && !NameTemp(dir, fd, base, &temp)) ok = fail(ReplaceStep::Link);
+    if (ok && renameat(dir, temp.c_str(), dir, base.c_str()) != 0) ok = fail(ReplaceStep::Rename);
     if (!ok && !temp.empty()) unlinkat(dir, temp.c_str(), 0);
     close(fd);  // the lock goes only now, when the name is gone
     if (ok) fsync(dir);  // the rename is done; a folder that cannot be synced changes nothing now

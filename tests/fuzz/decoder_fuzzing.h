@@ -1,0 +1,91 @@
+// What the picture decoders' libFuzzer targets share: each input is decoded
+// from memory and, through the hostile-file reader, from a file holding the
+// same bytes; both must give the same answer and the same pixels, a refusal
+// must leave no pixel block, and a decoded record must pass the target's own
+// check. Any failure traps.
+#pragma once
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "scopes/tga_image.h"
+
+namespace vitrelle::fuzz {
+
+// One in-memory file for the whole run, rewritten for each input.
+inline const char* InputFilePath(const char* name) {
+    static char path[64] = "";
+    if (path[0] == '\0') {
+        const int fd = memfd_create(name, MFD_CLOEXEC);
+        if (fd < 0) __builtin_trap();
+        std::snprintf(path, sizeof(path), "/proc/self/fd/%d", fd);
+    }
+    return path;
+}
+
+inline bool WriteInput(const char* path, const uint8_t* data, size_t size) {
+    std::FILE* file = std::fopen(path, "wb");
+    if (file == nullptr) return false;
+    const bool written = std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && written;
+}
+
+// `fromMemory(record, data, size)` and `fromFile(record, path)` decode;
+// `valid(record)` tells whether a decoded record is one the decoder may give.
+template <class FromMemory, class FromFile, class Valid>
+int FuzzDecoder(const char* memoryFileName, const uint8_t* data, size_t size, FromMemory fromMemory,
+                FromFile fromFile, Valid valid) {
+    TgaImage record;
+    const bool decoded = fromMemory(record, data, size);
+    if (decoded) {
+        if (record.pixels == nullptr || !valid(record)) __builtin_trap();
+    } else if (record.pixels != nullptr) {
+        __builtin_trap();  // a refusal must release the block
+    }
+
+    const char* path = InputFilePath(memoryFileName);
+    if (!WriteInput(path, data, size)) __builtin_trap();
+    TgaImage read;
+    if (fromFile(read, path) != decoded) __builtin_trap();
+    if (decoded) {
+        const size_t block = size_t(record.width) * record.height * (record.bitsPerPixel / 8);
+        if (read.width != record.width || read.height != record.height ||
+            std::memcmp(record.pixels, read.pixels, block) != 0)
+            __builtin_trap();
+        FreeTgaPixels(read);
+        FreeTgaPixels(record);
+    } else if (read.pixels != nullptr) {
+        __builtin_trap();
+    }
+    return 0;
+}
+
+// The decoders that refuse sides above a source limit and shrink to a shown
+// side (PNG, JPEG): a decoded block is RGB or RGBA, at most `maxSide` a side.
+using ShrinkingMemoryDecoder = bool (*)(TgaImage&, const uint8_t*, size_t, unsigned maxSourceSide, unsigned maxSide);
+using ShrinkingFileDecoder = bool (*)(TgaImage&, const char*, unsigned maxSourceSide, unsigned maxSide);
+
+constexpr unsigned kSourceSide = 16384;  // the largest texture on most drivers
+constexpr unsigned kShownSide = 1024;
+
+inline int FuzzShrinkingDecoder(const char* memoryFileName, const uint8_t* data, size_t size,
+                                ShrinkingMemoryDecoder fromMemory, ShrinkingFileDecoder fromFile,
+                                unsigned maxSourceSide = kSourceSide, unsigned maxSide = kShownSide) {
+    return FuzzDecoder(
+        memoryFileName, data, size,
+        [=](TgaImage& record, const uint8_t* bytes, size_t length) {
+            return fromMemory(record, bytes, length, maxSourceSide, maxSide);
+        },
+        [=](TgaImage& record, const char* path) { return fromFile(record, path, maxSourceSide, maxSide); },
+        [=](const TgaImage& record) {
+            return record.width != 0 && record.height != 0 && record.width <= maxSide && record.height <= maxSide &&
+                   (record.bitsPerPixel == 24 || record.bitsPerPixel == 32);
+        });
+}
+
+}  // namespace vitrelle::fuzz

@@ -1,0 +1,54 @@
+// The settings file's text alone, without files: what no test of the store
+// on disk goes through.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/registry_text.h"
+#include "tests/registry_fixtures.h"
+
+namespace vitrelle::test {
+namespace {
+
+// Lines no write test passes through (binary bytes, a continuation cut off
+// at the end) come back byte for byte too.
+TEST(RegistryText, KeepsEveryByteOfEachReadCase) {
+    const std::set<std::string> withoutHeader = {"empty_file", "bad_header_means_no_keys", "utf16_file_is_unusable",
+                                                 "header_not_first", "utf16_odd_length_is_unusable"};
+    for (const ReadCase& c : ReadCases()) {
+        if (!c.contents) continue;
+        SCOPED_TRACE(c.label);
+        platform::RegDocument doc;
+        const bool parsed = platform::ParseRegDocument(*c.contents, &doc);
+        EXPECT_EQ(parsed, withoutHeader.count(c.label) == 0);
+        if (parsed) {
+            EXPECT_EQ(platform::SerializeRegDocument(doc), *c.contents);
+        }
+    }
+}
+
+// The unnamed value and a name with quotes and backslashes, written and read
+// back.
+TEST(RegistryText, WritesTheUnnamedValueAndEscapedNames) {
+    const std::string name = "a \"b\" c:\\d";
+    platform::RegDocument doc = platform::NewRegDocument();
+    EXPECT_TRUE(platform::ApplyDwordChanges(&doc, "Software\\Ostrel", {{"", 1}, {name, 0xfeedbeefu}}));
+    const std::string bytes = platform::SerializeRegDocument(doc);
+    EXPECT_EQ(bytes, kHeader + "\n[HKEY_CURRENT_USER\\Software\\Ostrel]\n@=dword:00000001\n" +
+                         "\"a \\\"b\\\" c:\\\\d\"=dword:feedbeef\n");
+
+    platform::RegDocument back;
+    ASSERT_TRUE(platform::ParseRegDocument(bytes, &back));
+    const platform::RegValues values = platform::RegKeyValues(back, "software\\ostrel");
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values.at(""), (std::vector<uint8_t>{1, 0, 0, 0}));
+    EXPECT_EQ(values.at(name), (std::vector<uint8_t>{0xef, 0xbe, 0xed, 0xfe}));
+    // The same again, in other spellings, changes nothing.
+    EXPECT_FALSE(platform::ApplyDwordChanges(&back, "SOFTWARE\\Ostrel", {{"A \"B\" C:\\D", 0xfeedbeefu}}));
+    EXPECT_EQ(platform::SerializeRegDocument(back), bytes);
+}
+
+}  // namespace
+}  // namespace vitrelle::test
