@@ -22,6 +22,7 @@
 #include "scopes/picture_file.h"
 #include "shell/daemon_options.h"
 #include "shell/run_shell.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -124,9 +125,10 @@ int main(int argc, char** argv) {
 
     if (const char* stats = std::getenv("VITRELLE_FRAME_STATS"); stats != nullptr && std::strcmp(stats, "1") == 0) {
         const double seconds = Seconds() - start;
+        const uint64_t frames = shell::Shell().framesDrawn;
         std::fprintf(stderr, "vitrelle: %llu frames in %.1f s: %.1f frames per second\n",
-                     (unsigned long long)session->FrameCount(), seconds,
-                     seconds > 0 ? double(session->FrameCount()) / seconds : 0.0);
+                     (unsigned long long)frames, seconds,
+                     seconds > 0 ? double(frames) / seconds : 0.0);
     }
     // The X connection goes last.
     session.reset();

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <string>
 
-#include "shell/shell_state.h"
 #include "shell/window_proc.h"
 
 namespace vitrelle::platform {
@@ -15,8 +14,6 @@ namespace {
 HWND Hwnd(shell::WindowHandle window) { return reinterpret_cast<HWND>(window); }
 shell::WindowHandle Handle(HWND window) { return reinterpret_cast<shell::WindowHandle>(window); }
 HDC Hdc(shell::DeviceContext dc) { return reinterpret_cast<HDC>(dc); }
-// The module instance the entry point stored.
-HINSTANCE Instance() { return reinterpret_cast<HINSTANCE>(shell::Shell().moduleInstance); }
 
 LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return shell::SaverWindowProc(Handle(window), message, wParam, lParam);
@@ -158,7 +155,7 @@ bool Win32ShellPlatform::RegisterWindowClass() {
     windowClass.lpfnWndProc = &SaverWndProc;
     windowClass.cbClsExtra = 0;
     windowClass.cbWndExtra = 0;
-    windowClass.hInstance = Instance();
+    windowClass.hInstance = instance_;
     windowClass.lpszClassName = kSaverClassName;
     return RegisterClassA(&windowClass) != 0;
 }
@@ -185,7 +182,7 @@ shell::WindowHandle Win32ShellPlatform::CreateSaverWindow(shell::RunMode mode, s
     const bool preview = mode == shell::RunMode::Preview;
     const DWORD style = (preview ? WS_CHILD : WS_POPUP) | WS_VISIBLE;
     const HWND window = CreateWindowExA(0, kSaverClassName, kSaverWindowName, style, 0, 0, width, height,
-                                        preview ? Hwnd(parent) : nullptr, nullptr, Instance(), nullptr);
+                                        preview ? Hwnd(parent) : nullptr, nullptr, instance_, nullptr);
     window_ = window;
     host_ = preview && window != nullptr ? Hwnd(parent) : nullptr;
     return Handle(window);

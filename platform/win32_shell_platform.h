@@ -34,6 +34,9 @@ HMODULE LoadFromSystemDirectory(const char* name);
 
 class Win32ShellPlatform : public shell::ShellPlatform {
 public:
+    // `instance` is the module the window class and the window belong to.
+    explicit Win32ShellPlatform(HINSTANCE instance) : instance_(instance) {}
+
     shell::Point GetCursorPos() override;
     uint32_t GetTickCount() override;
     void PostMessage(shell::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
@@ -74,6 +77,7 @@ private:
     // Checked on every pass of the frame loop.
     void EndIfHostIsGone();
 
+    HINSTANCE instance_;
     MSG lastMessage_ = {};  // the message PeekMessage removed last, whole
     HWND window_ = nullptr;  // the saver window
     HWND host_ = nullptr;    // Preview: the host window, until it is gone

@@ -61,6 +61,4 @@ std::unique_ptr<X11Session> X11Session::Open(bool needsDisplay, const shell::Dae
 
 shell::ShellPlatform& X11Session::Platform() { return *impl_->platform; }
 
-uint64_t X11Session::FrameCount() const { return impl_->platform->FrameCount(); }
-
 }  // namespace vitrelle::platform

@@ -75,9 +75,6 @@ public:
     // output; the whole screen when there is none).
     shell::Rect PrimaryMonitor();
 
-    // Passes of the frame loop that drew a frame.
-    uint64_t FrameCount() const { return frames_; }
-
 private:
     enum class MapWait { Mapped, TimedOut, Gone, Stopped };
     static constexpr uint32_t kMapWaitMs = 2000;
@@ -89,7 +86,8 @@ private:
     bool TranslateEvent(const XEvent& event, shell::Message* message);
     void GrabInput();
     void ReleaseGrabs();
-    void FollowSize(int width, int height);
+    // Takes our window's new size; false when it is no change.
+    bool FollowSize(int width, int height);
 
     Display* display_;
     SaverTarget target_;
@@ -115,7 +113,6 @@ private:
     bool haveConfig_ = false;
     std::deque<shell::Message> posted_;
     bool quitPosted_ = false;
-    uint64_t frames_ = 0;
 };
 
 }  // namespace vitrelle::platform

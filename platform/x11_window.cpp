@@ -20,8 +20,6 @@
 #include "platform/stop_request.h"
 #include "platform/x11_shell_platform.h"
 #include "platform/x_error_trap.h"
-#include "shell/frame_renderer.h"
-#include "shell/shell_state.h"
 #include "shell/window_proc.h"
 
 namespace vitrelle::platform {
@@ -338,11 +336,11 @@ void X11ShellPlatform::ShowWindow(shell::WindowHandle window, int) {
     XFlush(display_);
 }
 
-void X11ShellPlatform::FollowSize(int width, int height) {
-    if (width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
+bool X11ShellPlatform::FollowSize(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == width_ && height == height_)) return false;
     width_ = width;
     height_ = height;
-    if (shell::Shell().engine != nullptr) shell::Shell().engine->Resize(width, height);
+    return true;
 }
 
 bool X11ShellPlatform::TranslateEvent(const XEvent& event, Message* message) {
@@ -354,10 +352,13 @@ bool X11ShellPlatform::TranslateEvent(const XEvent& event, Message* message) {
                 XResizeWindow(display_, window_, unsigned(std::max(1, configure.width)),
                               unsigned(std::max(1, configure.height)));
             });
-        } else if (configure.window == window_) {
-            FollowSize(configure.width, configure.height);
+            return false;
         }
-        return false;
+        // Our window's new size goes to the procedure as WM_SIZE, as Windows sends it.
+        if (configure.window != window_ || !FollowSize(configure.width, configure.height)) return false;
+        *message = Message{window_, shell::kWmSize, 0,
+                           intptr_t((uint32_t(configure.height & 0xFFFF) << 16) | uint32_t(configure.width & 0xFFFF))};
+        return true;
     }
     if (window != window_) return false;
     *message = Message{window_, 0, 0, 0};
@@ -438,7 +439,6 @@ bool X11ShellPlatform::PeekMessage(Message* message) {
         if (!ownWindow_ || destroyed_ || window_ == 0 || mapped_) break;
         WaitForEvents(display_, -1);
     }
-    ++frames_;
     return false;
 }
 

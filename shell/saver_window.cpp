@@ -68,7 +68,10 @@ void RunSaverWindow(WindowHandle hostWindow, int showCommand, FrameRendererFacto
             platform.DispatchMessage(message);
             continue;
         }
-        if (engine && engine->RenderFrame(FrameFlags(settings.scopeTypes, settings.useMirrors))) platform.SwapBuffers(dc);
+        if (engine && engine->RenderFrame(FrameFlags(settings.scopeTypes, settings.useMirrors))) {
+            platform.SwapBuffers(dc);
+            ++shell.framesDrawn;
+        }
         platform.Sleep(kFrameSleepMs);
     }
 

@@ -3,6 +3,8 @@
 // tests can set it up and reset it.
 #pragma once
 
+#include <cstdint>
+
 #include "shell/registry.h"
 #include "shell/saver_settings.h"
 #include "shell/shell_platform.h"
@@ -13,13 +15,14 @@ namespace vitrelle::shell {
 class FrameRenderer;
 
 struct ShellState {
-    uintptr_t moduleInstance = 0;
     RunMode runMode = RunMode{0};  // None
     SaverSettings* settings = nullptr;
     ShellPlatform* platform = nullptr;
     Registry* registry = nullptr;
     WindowHandle window = 0;
     FrameRenderer* engine = nullptr;
+    // Frames RunSaverWindow has drawn and swapped, over the process.
+    uint64_t framesDrawn = 0;
 };
 
 ShellState& Shell();

@@ -39,6 +39,7 @@ struct Message {
 
 constexpr uint32_t kWmCreate = 0x0001;
 constexpr uint32_t kWmDestroy = 0x0002;
+constexpr uint32_t kWmSize = 0x0005;  // lParam: width in the low word, height in the high word
 constexpr uint32_t kWmActivate = 0x0006;
 constexpr uint32_t kWmClose = 0x0010;
 constexpr uint32_t kWmQuit = 0x0012;

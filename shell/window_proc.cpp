@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "shell/frame_renderer.h"
 #include "shell/shell_state.h"
 
 namespace vitrelle::shell {
@@ -86,6 +87,12 @@ intptr_t SaverWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam
         settings.window = window;
         settings.startCursor = platform.GetCursorPos();
         settings.startTick = platform.GetTickCount();
+        return Default(window, message, wParam, lParam);
+    }
+    if (message == kWmSize) {
+        // A preview host or a foreign window changed size: the picture follows.
+        const int width = int(uint32_t(lParam) & 0xFFFF), height = int((uint32_t(lParam) >> 16) & 0xFFFF);
+        if (Shell().engine != nullptr) Shell().engine->Resize(width, height);
         return Default(window, message, wParam, lParam);
     }
     if (message == kWmDestroy) {

@@ -13,6 +13,7 @@ std::string MessageName(uint32_t message) {
     switch (message) {
     case kWmCreate: return "WM_CREATE";
     case kWmDestroy: return "WM_DESTROY";
+    case kWmSize: return "WM_SIZE";
     case kWmActivate: return "WM_ACTIVATE";
     case kWmClose: return "WM_CLOSE";
     case kWmQuit: return "WM_QUIT";
@@ -467,6 +468,9 @@ public:
         const bool result = frame <= gRenderer.results.size() ? bool(gRenderer.results[frame - 1]) : true;
         if (gRenderer.afterFrame) gRenderer.afterFrame(int(frame));
         return result;
+    }
+    void Resize(int width, int height) override {
+        if (gRenderer.log) gRenderer.log->push_back("Resize(" + std::to_string(width) + "," + std::to_string(height) + ")");
     }
 };
 

@@ -185,7 +185,7 @@ public:
 // script per test: Reset() it in SetUp.
 struct RendererScript {
     // Where creation, frames and deletion are recorded as well ("Engine(w,h,t)",
-    // "RenderFrame(flags)", "~Engine"); usually the fake platform's calls.
+    // "RenderFrame(flags)", "Resize(w,h)", "~Engine"); usually the fake platform's calls.
     std::vector<std::string>* log = nullptr;
     int created = 0;
     int deleted = 0;
