@@ -51,8 +51,6 @@ shell::RenderContext X11ShellPlatform::CreateContext(shell::DeviceContext) {
     GLXContext context = nullptr;
     WithoutXError(display_, [&] { context = glXCreateNewContext(display_, config_, GLX_RGBA_TYPE, nullptr, True); });
     if (context == nullptr) return 0;
-    // freeglut's solids need glutInit once, on this display, before any scope starts.
-    InitGlutOnce("vitrelle");
     return shell::RenderContext(context);
 }
 

@@ -1,12 +1,10 @@
 #include "platform/glx_window.h"
 
-#include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <cstdlib>
-#include <cstring>
 
 namespace vitrelle::platform {
 namespace {
@@ -104,18 +102,6 @@ void GlxWindow::ReadPixels(GLenum buffer, uint8_t* rgba) const {
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glReadBuffer(GLenum(previousRead));
     glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
-}
-
-void InitGlutOnce(const char* programName) {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    // glutInit edits argv (it removes -display, -geometry, ...): give it a copy.
-    static char name[64];
-    std::strncpy(name, programName, sizeof(name) - 1);
-    int argc = 1;
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
 }
 
 }  // namespace vitrelle::platform

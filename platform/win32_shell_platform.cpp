@@ -1,8 +1,6 @@
 // ShellPlatform on the real Win32 API (user32, gdi32, opengl32, kernel32).
 #include "platform/win32_shell_platform.h"
 
-#include <GL/freeglut.h>
-
 #include <cstring>
 #include <string>
 
@@ -21,17 +19,6 @@ LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 using VerifyScreenSavePwdProc = BOOL(WINAPI*)(HWND);
 using PwdChangePasswordProc = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, LPVOID);
-
-// freeglut's solids refuse to draw before glutInit, which may run only once.
-void InitGlutOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static char name[] = "vitrelle";
-    int argc = 1;
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-}
 
 }  // namespace
 
@@ -208,7 +195,6 @@ bool Win32ShellPlatform::SetPixelFormat(shell::DeviceContext dc, int format) {
 
 shell::RenderContext Win32ShellPlatform::CreateContext(shell::DeviceContext dc) {
     const HGLRC context = wglCreateContext(Hdc(dc));
-    if (context != nullptr) InitGlutOnce();
     return reinterpret_cast<shell::RenderContext>(context);
 }
 
