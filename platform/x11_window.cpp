@@ -164,7 +164,7 @@ bool X11ShellPlatform::GetWindowRect(shell::WindowHandle window, shell::Rect* re
     Window child = 0;
     int x = 0, y = 0;
     const Window target = Window(window);
-    if (window == 0 || window > 0xFFFFFFFFu) return false;
+    if (window == 0 || !shell::FitsXWindowId(window)) return false;
     const bool ok = WithoutXError(display_, [&] {
         if (XGetWindowAttributes(display_, target, &attributes))
             XTranslateCoordinates(display_, target, root_, 0, 0, &x, &y, &child);
@@ -204,7 +204,7 @@ shell::WindowHandle X11ShellPlatform::CreateSaverWindow(shell::RunMode mode, she
     if (preview) {
         // The size came from the host's rectangle; a host that is gone by now
         // fails the selection below.
-        if (parent == 0 || parent > 0xFFFFFFFFu) return 0;
+        if (parent == 0 || !shell::FitsXWindowId(parent)) return 0;
         parentWindow = Window(parent);
         host_ = parentWindow;
         // Follow the host's size; its other events stay its own.
