@@ -3,7 +3,6 @@
 // string, after the daemon's options (shell/daemon_options.h) are taken out;
 // the settings live in $XDG_CONFIG_HOME/vitrelle/registry.reg.
 #include <signal.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 
 #include "platform/fltk_dialog.h"
 #include "platform/fltk_message_box.h"
+#include "platform/perf_counter.h"
 #include "platform/registry_file.h"
 #include "platform/stop_request.h"
 #include "platform/x11_session.h"
@@ -49,9 +49,11 @@ void CatchEndSignals() {
 }
 
 double Seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    vitrelle::platform::PerfCounter& counter = vitrelle::platform::SystemPerfCounter();
+    int64_t frequency = 1, ticks = 0;
+    if (!counter.QueryFrequency(&frequency) || frequency <= 0) return 0;
+    counter.QueryCounter(&ticks);
+    return double(ticks) / double(frequency);
 }
 
 // --help, --version and --add-to-xscreensaver: each prints and ends the run,

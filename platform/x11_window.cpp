@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/perf_counter.h"
 #include "platform/stop_request.h"
 #include "platform/x11_shell_platform.h"
 #include "platform/x_error_trap.h"
@@ -81,9 +82,9 @@ shell::Point X11ShellPlatform::GetCursorPos() {
 }
 
 uint32_t X11ShellPlatform::GetTickCount() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
+    int64_t nanoseconds = 0;  // the system's counter, never a simulated one
+    SystemPerfCounter().QueryCounter(&nanoseconds);
+    return uint32_t(uint64_t(nanoseconds) / 1000000u);
 }
 
 void X11ShellPlatform::PostMessage(shell::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
