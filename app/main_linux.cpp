@@ -123,7 +123,8 @@ int main(int argc, char** argv) {
         actions.createEngine = shell::ScopeEngineFactory(
             options.scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos));
     }
-    shell::RunShell(line.c_str(), 0, session->Platform(), registry, actions);
+    shell::NoPasswordServices passwords;
+    shell::RunShell(line.c_str(), 0, session->Platform(), passwords, registry, actions);
 
     if (const char* stats = std::getenv("VITRELLE_FRAME_STATS"); stats != nullptr && std::strcmp(stats, "1") == 0) {
         const double seconds = Seconds() - start;

@@ -10,10 +10,11 @@
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     using namespace vitrelle;
     platform::Win32ShellPlatform windows(instance);
+    platform::Win32PasswordServices passwords;
     platform::Win32Registry registry;
     shell::ShellActions actions;
     actions.foregroundWindow = [] { return reinterpret_cast<shell::WindowHandle>(GetForegroundWindow()); };
     actions.runConfigDialog = [instance](shell::WindowHandle owner) { platform::RunConfigDialog(instance, owner); };
-    shell::RunShell(GetCommandLineA(), showCommand, windows, registry, actions);
+    shell::RunShell(GetCommandLineA(), showCommand, windows, passwords, registry, actions);
     return 0;
 }

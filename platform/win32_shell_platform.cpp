@@ -100,7 +100,7 @@ intptr_t Win32ShellPlatform::DefaultHandling(shell::WindowHandle window, uint32_
     return DefWindowProcA(Hwnd(window), message, wParam, lParam);
 }
 
-bool Win32ShellPlatform::IsNtFamily() {
+bool Win32PasswordServices::IsNtFamily() {
     OSVERSIONINFOA info;
     std::memset(&info, 0, sizeof(info));
     info.dwOSVersionInfoSize = sizeof(info);
@@ -109,11 +109,11 @@ bool Win32ShellPlatform::IsNtFamily() {
     return info.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
-shell::LibraryHandle Win32ShellPlatform::LoadSystemLibrary(const char* name) {
+shell::LibraryHandle Win32PasswordServices::LoadSystemLibrary(const char* name) {
     return reinterpret_cast<shell::LibraryHandle>(LoadFromSystemDirectory(name));
 }
 
-void* Win32ShellPlatform::GetProcAddress(shell::LibraryHandle library, const char* name) {
+void* Win32PasswordServices::GetProcAddress(shell::LibraryHandle library, const char* name) {
     const FARPROC proc = ::GetProcAddress(reinterpret_cast<HMODULE>(library), name);
     void* result = nullptr;
     static_assert(sizeof(proc) == sizeof(result), "function and data pointers differ in size");
@@ -121,15 +121,15 @@ void* Win32ShellPlatform::GetProcAddress(shell::LibraryHandle library, const cha
     return result;
 }
 
-void Win32ShellPlatform::FreeLibrary(shell::LibraryHandle library) { ::FreeLibrary(reinterpret_cast<HMODULE>(library)); }
+void Win32PasswordServices::FreeLibrary(shell::LibraryHandle library) { ::FreeLibrary(reinterpret_cast<HMODULE>(library)); }
 
-int Win32ShellPlatform::CallVerifyScreenSavePwd(void* proc, shell::WindowHandle parent) {
+int Win32PasswordServices::CallVerifyScreenSavePwd(void* proc, shell::WindowHandle parent) {
     VerifyScreenSavePwdProc verify = nullptr;
     std::memcpy(&verify, &proc, sizeof(verify));
     return verify(Hwnd(parent));
 }
 
-void Win32ShellPlatform::CallPwdChangePassword(void* proc, const char* provider, shell::WindowHandle parent) {
+void Win32PasswordServices::CallPwdChangePassword(void* proc, const char* provider, shell::WindowHandle parent) {
     PwdChangePasswordProc change = nullptr;
     std::memcpy(&change, &proc, sizeof(change));
     change(provider, Hwnd(parent), 0, nullptr);

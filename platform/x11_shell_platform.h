@@ -45,13 +45,6 @@ public:
     void SetCursor(shell::CursorKind cursor) override;
     intptr_t DefaultHandling(shell::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
-    bool IsNtFamily() override { return true; }  // the session's locker guards the desktop
-    shell::LibraryHandle LoadSystemLibrary(const char*) override { return 0; }
-    void* GetProcAddress(shell::LibraryHandle, const char*) override { return nullptr; }
-    void FreeLibrary(shell::LibraryHandle) override {}
-    int CallVerifyScreenSavePwd(void*, shell::WindowHandle) override { return 1; }
-    void CallPwdChangePassword(void*, const char*, shell::WindowHandle) override {}
-
     bool RegisterWindowClass() override { return true; }
     shell::Point GetScreenSize() override;
     bool GetWindowRect(shell::WindowHandle window, shell::Rect* rect) override;

@@ -1,10 +1,11 @@
-// The shell's process-wide state: run mode, settings record, the platform
-// and settings store in use, the saver window and the engine. One place, so
+// The shell's process-wide state: run mode, settings record, the platform,
+// password services and settings store in use, the saver window and the engine. One place, so
 // tests can set it up and reset it.
 #pragma once
 
 #include <cstdint>
 
+#include "shell/password_services.h"
 #include "shell/registry.h"
 #include "shell/saver_settings.h"
 #include "shell/shell_platform.h"
@@ -18,6 +19,7 @@ struct ShellState {
     RunMode runMode = RunMode{0};  // None
     SaverSettings* settings = nullptr;
     ShellPlatform* platform = nullptr;
+    PasswordServices* passwords = nullptr;
     Registry* registry = nullptr;
     WindowHandle window = 0;
     FrameRenderer* engine = nullptr;

@@ -120,27 +120,27 @@ void EndPasswordCheck() {
 }
 
 bool VerifySaverPassword(WindowHandle parentWindow) {
-    ShellPlatform& platform = Platform();
-    if (platform.IsNtFamily()) return true;
-    const LibraryHandle library = platform.LoadSystemLibrary("PASSWORD.CPL");
+    PasswordServices& passwords = *Shell().passwords;
+    if (passwords.IsNtFamily()) return true;
+    const LibraryHandle library = passwords.LoadSystemLibrary("PASSWORD.CPL");
     if (library == 0) return true;
-    void* verify = platform.GetProcAddress(library, "VerifyScreenSavePwd");
+    void* verify = passwords.GetProcAddress(library, "VerifyScreenSavePwd");
     if (verify == nullptr) {
-        platform.FreeLibrary(library);
+        passwords.FreeLibrary(library);
         return true;
     }
-    const int result = platform.CallVerifyScreenSavePwd(verify, parentWindow);
-    platform.FreeLibrary(library);
+    const int result = passwords.CallVerifyScreenSavePwd(verify, parentWindow);
+    passwords.FreeLibrary(library);
     return result != 0;
 }
 
 void ChangeSaverPassword(WindowHandle parentWindow) {
-    ShellPlatform& platform = Platform();
-    const LibraryHandle library = platform.LoadSystemLibrary("MPR.DLL");
+    PasswordServices& passwords = *Shell().passwords;
+    const LibraryHandle library = passwords.LoadSystemLibrary("MPR.DLL");
     if (library == 0) return;
-    if (void* change = platform.GetProcAddress(library, "PwdChangePasswordA"))
-        platform.CallPwdChangePassword(change, "SCRSAVE", parentWindow);
-    platform.FreeLibrary(library);
+    if (void* change = passwords.GetProcAddress(library, "PwdChangePasswordA"))
+        passwords.CallPwdChangePassword(change, "SCRSAVE", parentWindow);
+    passwords.FreeLibrary(library);
 }
 
 }  // namespace vitrelle::shell

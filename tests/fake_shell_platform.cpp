@@ -502,6 +502,7 @@ void ShellTest::SetUp() {
     ResetRenderer(&platform_.calls);
     ShellState& shell = Shell();
     shell.platform = &platform_;
+    shell.passwords = &platform_;
     shell.registry = &registry_;
     shell.settings = &settings_;
 }

@@ -222,7 +222,7 @@ protected:
     }
 
     int Run(const char* line, int showCommand = 5) {
-        return shell::RunShell(line, showCommand, platform_, registry_, actions_);
+        return shell::RunShell(line, showCommand, platform_, platform_, registry_, actions_);
     }
 
     shell::ShellActions actions_;
