@@ -4,14 +4,13 @@
 // messages; glx_context.cpp the visual and the context.
 #pragma once
 
-// The shell's headers come first: Xlib defines None as a macro.
-#include "shell/shell_platform.h"
-
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
 #include <cstdint>
 #include <deque>
+
+#include "shell/shell_platform.h"
 
 namespace vitrelle::platform {
 

@@ -38,7 +38,7 @@ int RunShell(const char* commandLine, int showCommand, ShellPlatform& platform, 
     case RunMode::Saver:
         RunSaverWindow(parsed.window, showCommand, actions.createEngine);
         break;
-    case RunMode::None:
+    case RunMode::NoAction:
         break;
     }
 

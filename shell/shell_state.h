@@ -16,7 +16,7 @@ namespace vitrelle::shell {
 class FrameRenderer;
 
 struct ShellState {
-    RunMode runMode = RunMode{0};  // None
+    RunMode runMode = RunMode::NoAction;
     SaverSettings* settings = nullptr;
     ShellPlatform* platform = nullptr;
     PasswordServices* passwords = nullptr;

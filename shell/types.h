@@ -28,12 +28,9 @@ struct Rect {
     int32_t bottom = 0;
 };
 
-// Xlib defines None as a macro; keep the name usable here whatever the
-// include order (files that include Xlib write RunMode{0} for it).
-#pragma push_macro("None")
-#undef None
-enum class RunMode : int { None = 0, Configure = 1, ChangePassword = 2, Preview = 3, Saver = 4 };
-#pragma pop_macro("None")
+// What one start does, from its command line. NoAction is the mode "None":
+// no switch the saver knows, so the run shows nothing.
+enum class RunMode : int { NoAction = 0, Configure = 1, ChangePassword = 2, Preview = 3, Saver = 4 };
 
 // One window message: what the pump hands to the window procedure.
 struct Message {

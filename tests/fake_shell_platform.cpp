@@ -50,7 +50,7 @@ std::string MessageCall(const char* name, WindowHandle window, uint32_t message,
 
 const char* ModeName(RunMode mode) {
     switch (mode) {
-    case RunMode::None: return "None";
+    case RunMode::NoAction: return "None";
     case RunMode::Configure: return "Configure";
     case RunMode::ChangePassword: return "ChangePassword";
     case RunMode::Preview: return "Preview";

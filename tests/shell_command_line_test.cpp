@@ -67,17 +67,17 @@ const LineCase kLines[] = {
     {"\"saver.scr\"/s", RunMode::Saver, 0, false},
     {"\"saver.scr\"s", RunMode::Saver, 0, false},
     // An unquoted path ends at its first space: "Files\..." is then the option.
-    {"C:\\Program Files\\Vitrelle\\saver.scr /s", RunMode::None, 0, false},
+    {"C:\\Program Files\\Vitrelle\\saver.scr /s", RunMode::NoAction, 0, false},
     {"C:\\PROGRA~1\\saver.scr /s", RunMode::Saver, 0, false},
     {"saver.scr    /s", RunMode::Saver, 0, false},
 
     // Only the space is blank: a tab after an unquoted name is part of it.
     {"saver.scr\t/s", RunMode::Configure, 0, false},
     // ... up to the first space: here "4567" is the option character.
-    {"saver.scr\t/p 4567", RunMode::None, 0, false},
+    {"saver.scr\t/p 4567", RunMode::NoAction, 0, false},
     // After a quoted name the tab is the option character.
-    {"\"saver.scr\"\t/s", RunMode::None, 0, false},
-    {"saver.scr \t/s", RunMode::None, 0, false},
+    {"\"saver.scr\"\t/s", RunMode::NoAction, 0, false},
+    {"saver.scr \t/s", RunMode::NoAction, 0, false},
 
     // Configure: bare c asks for the foreground window, and only then.
     {"saver.scr /c", RunMode::Configure, kForeground, true},
@@ -123,15 +123,15 @@ const LineCase kLines[] = {
     {"saver.scr /saver", RunMode::Saver, 0, false},
 
     // Not recognised: None, handle 0.
-    {"saver.scr /x", RunMode::None, 0, false},
-    {"saver.scr //s", RunMode::None, 0, false},
-    {"saver.scr -/s", RunMode::None, 0, false},
-    {"saver.scr /-s", RunMode::None, 0, false},
-    {"saver.scr /", RunMode::None, 0, false},
-    {"saver.scr -", RunMode::None, 0, false},
-    {"saver.scr / s", RunMode::None, 0, false},
-    {"saver.scr /1234", RunMode::None, 0, false},
-    {"saver.scr x 4567", RunMode::None, 0, false},
+    {"saver.scr /x", RunMode::NoAction, 0, false},
+    {"saver.scr //s", RunMode::NoAction, 0, false},
+    {"saver.scr -/s", RunMode::NoAction, 0, false},
+    {"saver.scr /-s", RunMode::NoAction, 0, false},
+    {"saver.scr /", RunMode::NoAction, 0, false},
+    {"saver.scr -", RunMode::NoAction, 0, false},
+    {"saver.scr / s", RunMode::NoAction, 0, false},
+    {"saver.scr /1234", RunMode::NoAction, 0, false},
+    {"saver.scr x 4567", RunMode::NoAction, 0, false},
 
     // The number as atoi reads it.
     {"saver.scr /p -5", RunMode::Preview, H(-5), false},
@@ -239,7 +239,7 @@ TEST_F(RunShellTest, NoneReadsBothGroupsAndRunsNothing) {
         EXPECT_EQ(registry_.calls, kBothReads);
         EXPECT_TRUE(platform_.calls.empty()) << platform_.calls.front();
         EXPECT_TRUE(dialogOwners_.empty());
-        EXPECT_EQ(int(shell::Shell().runMode), int(shell::RunMode::None));
+        EXPECT_EQ(int(shell::Shell().runMode), int(shell::RunMode::NoAction));
         EXPECT_EQ(shell::Shell().settings, nullptr);
     }
     EXPECT_EQ(foregroundCalls_, 0);
