@@ -72,6 +72,14 @@ private:
     static constexpr uint32_t kMapWaitMs = 2000;
 
     bool ChooseConfig(Visual* mustMatch);
+    // Saver mode in another program's window: draw into it as it is.
+    shell::WindowHandle AdoptForeignWindow();
+    // A window of ours: full screen on the primary monitor (Saver) or a
+    // child of the host (Preview), mapped and, in Saver, holding the input.
+    shell::WindowHandle CreateOwnWindow(bool preview, shell::WindowHandle parent, int width, int height);
+    // Names it, runs WM_CREATE, maps it and waits for the map; 0 when the
+    // host went or a stop came meanwhile.
+    shell::WindowHandle SetUpAndMapOwnWindow(bool preview);
     // After mapping our window: its MapNotify, its destruction (the host's
     // going), a stop request (platform/stop_request.h) or two seconds.
     MapWait WaitForMap();

@@ -180,25 +180,29 @@ shell::WindowHandle X11ShellPlatform::CreateSaverWindow(shell::RunMode mode, she
     mode_ = mode;
     destroyed_ = false;
     const bool preview = mode == shell::RunMode::Preview;
+    if (!preview && target_.foreign) return AdoptForeignWindow();
+    return CreateOwnWindow(preview, parent, width, height);
+}
 
-    if (!preview && target_.foreign) {
-        XWindowAttributes attributes{};
-        if (target_.window == 0 ||
-            !WithoutXError(display_, [&] { XGetWindowAttributes(display_, target_.window, &attributes); }) ||
-            attributes.width <= 0)
-            return 0;
-        ChooseConfig(attributes.visual);
-        window_ = target_.window;
-        ownWindow_ = false;
-        width_ = attributes.width;
-        height_ = attributes.height;
-        // Only what tells us about the window itself: its input is its owner's.
-        if (!WithoutXError(display_, [&] { XSelectInput(display_, window_, StructureNotifyMask | ExposureMask); }))
-            return 0;
-        Proc(Message{window_, shell::kWmCreate, 0, 0});
-        return window_;
-    }
+shell::WindowHandle X11ShellPlatform::AdoptForeignWindow() {
+    XWindowAttributes attributes{};
+    if (target_.window == 0 ||
+        !WithoutXError(display_, [&] { XGetWindowAttributes(display_, target_.window, &attributes); }) ||
+        attributes.width <= 0)
+        return 0;
+    ChooseConfig(attributes.visual);
+    window_ = target_.window;
+    ownWindow_ = false;
+    width_ = attributes.width;
+    height_ = attributes.height;
+    // Only what tells us about the window itself: its input is its owner's.
+    if (!WithoutXError(display_, [&] { XSelectInput(display_, window_, StructureNotifyMask | ExposureMask); }))
+        return 0;
+    Proc(Message{window_, shell::kWmCreate, 0, 0});
+    return window_;
+}
 
+shell::WindowHandle X11ShellPlatform::CreateOwnWindow(bool preview, shell::WindowHandle parent, int width, int height) {
     if (width <= 0 || height <= 0) return 0;
     Window parentWindow = root_;
     int x = 0, y = 0;
@@ -254,6 +258,10 @@ shell::WindowHandle X11ShellPlatform::CreateSaverWindow(shell::RunMode mode, she
     ownWindow_ = true;
     width_ = width;
     height_ = height;
+    return SetUpAndMapOwnWindow(preview);
+}
+
+shell::WindowHandle X11ShellPlatform::SetUpAndMapOwnWindow(bool preview) {
     MapWait wait = MapWait::TimedOut;
     bool failed = false;
     {
