@@ -1,12 +1,11 @@
 #include "platform/glx_window.h"
 
-#include "platform/glx_config.h"
-#include "platform/x_display.h"
-
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include "platform/glx_config.h"
+#include "platform/x_display.h"
 
 namespace vitrelle::platform {
 namespace {
