@@ -3,7 +3,6 @@
 // string, after the daemon's options (shell/daemon_options.h) are taken out;
 // the settings live in $XDG_CONFIG_HOME/vitrelle/registry.reg.
 #include <signal.h>
-#include <time.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +12,7 @@
 
 #include "platform/fltk_dialog.h"
 #include "platform/fltk_message_box.h"
+#include "platform/perf_counter.h"
 #include "platform/registry_file.h"
 #include "platform/stop_request.h"
 #include "platform/x11_session.h"
@@ -22,6 +22,7 @@
 #include "scopes/picture_file.h"
 #include "shell/daemon_options.h"
 #include "shell/run_shell.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -48,9 +49,11 @@ void CatchEndSignals() {
 }
 
 double Seconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    vitrelle::platform::PerfCounter& counter = vitrelle::platform::SystemPerfCounter();
+    int64_t frequency = 1, ticks = 0;
+    if (!counter.QueryFrequency(&frequency) || frequency <= 0) return 0;
+    counter.QueryCounter(&ticks);
+    return double(ticks) / double(frequency);
 }
 
 // --help, --version and --add-to-xscreensaver: each prints and ends the run,
@@ -121,13 +124,15 @@ int main(int argc, char** argv) {
         actions.createEngine = shell::ScopeEngineFactory(
             options.scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos, &platform::StopRequested));
     }
-    shell::RunShell(line.c_str(), 0, session->Platform(), registry, actions);
+    shell::NoPasswordServices passwords;
+    shell::RunShell(line.c_str(), 0, session->Platform(), passwords, registry, actions);
 
     if (const char* stats = std::getenv("VITRELLE_FRAME_STATS"); stats != nullptr && std::strcmp(stats, "1") == 0) {
         const double seconds = Seconds() - start;
+        const uint64_t frames = shell::Shell().framesDrawn;
         std::fprintf(stderr, "vitrelle: %llu frames in %.1f s: %.1f frames per second\n",
-                     (unsigned long long)session->FrameCount(), seconds,
-                     seconds > 0 ? double(session->FrameCount()) / seconds : 0.0);
+                     (unsigned long long)frames, seconds,
+                     seconds > 0 ? double(frames) / seconds : 0.0);
     }
     // The X connection goes last.
     session.reset();

@@ -1,22 +1,21 @@
-// The Windows entry point: the module instance first, then the whole command
-// line from GetCommandLineA and the run order of one start. Exit code 0.
+// The Windows entry point: the backend on the module instance, then the whole
+// command line from GetCommandLineA and the run order of one start. Exit code 0.
 #include <windows.h>
 
 #include "platform/win32_dialog.h"
 #include "platform/win32_registry.h"
 #include "platform/win32_shell_platform.h"
 #include "shell/run_shell.h"
-#include "shell/shell_state.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     using namespace vitrelle;
-    shell::Shell().moduleInstance = reinterpret_cast<uintptr_t>(instance);
-    platform::Win32ShellPlatform windows;
+    platform::Win32ShellPlatform windows(instance);
+    platform::Win32PasswordServices passwords;
     platform::Win32Registry registry;
     shell::ShellActions actions;
     actions.foregroundWindow = [] { return reinterpret_cast<shell::WindowHandle>(GetForegroundWindow()); };
     actions.runConfigDialog = [instance](shell::WindowHandle owner) { platform::RunConfigDialog(instance, owner); };
     actions.createEngine = &shell::CreateScopeEngine;
-    shell::RunShell(GetCommandLineA(), showCommand, windows, registry, actions);
+    shell::RunShell(GetCommandLineA(), showCommand, windows, passwords, registry, actions);
     return 0;
 }

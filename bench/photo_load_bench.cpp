@@ -117,7 +117,6 @@ LoadResult LoadInThisProcess(const std::string& folder) {
     std::string error;
     auto window = vitrelle::platform::GlxWindow::Create(640, 480, &error);
     if (!window) return result;
-    vitrelle::platform::InitGlutOnce("vitrelle_photo_bench");
     vitrelle::platform::SimulatedPerfCounter counter(1000000000);
     vitrelle::platform::SetPerfCounter(&counter);
     vitrelle::EngineSeams seams;

@@ -22,7 +22,6 @@ struct Rig {
         std::string error;
         window = vitrelle::platform::GlxWindow::Create(width, height, &error);
         if (!window) return;
-        vitrelle::platform::InitGlutOnce("vitrelle_bench");
         vitrelle::platform::SetPerfCounter(&counter);
         vitrelle::EngineSeams seams;
         seams.fixedSeed = true;

@@ -27,10 +27,17 @@ add_library(vitrelle_stop_request STATIC platform/posix_stop_request.cpp)
 target_include_directories(vitrelle_stop_request PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vitrelle_stop_request PUBLIC vitrelle_warnings)
 
-# Xlib helpers of every X11 file: the error trap, the window look-ups.
-add_library(vitrelle_xlib STATIC platform/x_error_trap.cpp platform/x11_window_lookup.cpp)
+# Xlib helpers of every X11 file: the error trap, the window look-ups,
+# opening the display.
+add_library(vitrelle_xlib STATIC platform/x_error_trap.cpp platform/x11_window_lookup.cpp platform/x_display.cpp)
 target_include_directories(vitrelle_xlib PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vitrelle_xlib PUBLIC vitrelle_warnings X11::X11)
+
+# The GLX configuration that both GLX windows (the saver's and the tools')
+# choose.
+add_library(vitrelle_glx_config STATIC platform/glx_config.cpp)
+target_include_directories(vitrelle_glx_config PUBLIC ${PROJECT_SOURCE_DIR})
+target_link_libraries(vitrelle_glx_config PUBLIC vitrelle_warnings OpenGL::GLX X11::X11)
 
 # Dialog units to pixels: arithmetic only, testable without a display.
 add_library(vitrelle_dialog_units STATIC platform/dialog_units.cpp)
@@ -47,14 +54,14 @@ target_link_libraries(vitrelle_linux_settings PUBLIC vitrelle_shell vitrelle_cor
 # The tools' window: a GLX window and context for the renderer, the GL tests
 # and the benchmarks.
 add_library(vitrelle_glx_window STATIC platform/glx_window.cpp)
-target_link_libraries(vitrelle_glx_window PUBLIC vitrelle_core OpenGL::GLX X11::X11)
+target_link_libraries(vitrelle_glx_window PUBLIC vitrelle_core vitrelle_glx_config vitrelle_xlib OpenGL::GLX X11::X11)
 
 # The saver's backend: the shell's platform on X11 (windows, the message
 # pump, the screen's size from XRandR) and its GLX context, and the session.
 # Its freeglut start (InitGlutOnce) is the tools' window's.
 add_library(vitrelle_x11_backend STATIC platform/x11_window.cpp platform/glx_context.cpp platform/x11_session.cpp)
 target_link_libraries(vitrelle_x11_backend PUBLIC vitrelle_shell vitrelle_daemon_options vitrelle_stop_request
-                      vitrelle_xlib vitrelle_glx_window OpenGL::GLX X11::X11 X11::Xrandr)
+                      vitrelle_xlib vitrelle_glx_config OpenGL::GLX X11::X11 X11::Xrandr)
 
 # The configuration dialog and the message boxes with FLTK 1.3. Debian's
 # FLTKConfig.cmake fails without the fluid package, so the library and
@@ -85,7 +92,7 @@ add_library(vitrelle_x11_capture STATIC platform/x11_capture.cpp)
 target_include_directories(vitrelle_x11_capture PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(vitrelle_x11_capture PUBLIC vitrelle_warnings X11::X11)
 add_executable(vitrelle-screenshot tools/screenshot_main.cpp)
-target_link_libraries(vitrelle-screenshot PRIVATE vitrelle_render_tool vitrelle_daemon_options vitrelle_x11_capture)
+target_link_libraries(vitrelle-screenshot PRIVATE vitrelle_render_tool vitrelle_daemon_options vitrelle_x11_capture vitrelle_xlib)
 
 include(${CMAKE_CURRENT_LIST_DIR}/debian_package.cmake)
 

@@ -6,6 +6,7 @@
 #include "common/gl_headers.h"
 #include "common/random.h"
 #include "engine/engine_state.h"
+#include "engine/glut_init.h"
 
 namespace vitrelle {
 namespace {
@@ -42,6 +43,7 @@ void ScopeEngine::Resize(int viewWidth, int viewHeight) {
 }
 
 ScopeEngine::ScopeEngine(int viewWidth, int viewHeight, int scopeTypes, const EngineSeams& seams) {
+    EnsureGlutInitialized();  // before any scope starts
     (void)scopeTypes;  // the mask is stored by the shell; it never picks the scope
     SeedRandom(seams.fixedSeed ? seams.seed : static_cast<uint32_t>(std::time(nullptr)));
     SetViewport(viewWidth, viewHeight);

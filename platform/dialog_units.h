@@ -1,4 +1,4 @@
-// Dialog units to pixels, as the original platform lays out a dialog
+// Dialog units to pixels, as Windows lays out a dialog
 // template: x and widths in quarters of the font's average character width,
 // y and heights in eighths of its height. Plain arithmetic, no display.
 #pragma once

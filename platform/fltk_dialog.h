@@ -20,7 +20,7 @@ class Fl_Window;
 namespace vitrelle::platform {
 
 // The dialog font: Helvetica at an 11-pixel em. 8 points at 96 dots per
-// inch is 10.7 pixels, which the original platform rounds to an 11-pixel
+// inch is 10.7 pixels, which Windows rounds to an 11-pixel
 // em; FLTK font sizes are em sizes in pixels.
 constexpr int kDialogFontPixels = 11;
 

@@ -8,9 +8,9 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
 #include "platform/stop_request.h"
+#include "platform/x_display.h"
 
 namespace vitrelle::platform {
 namespace {
@@ -49,15 +49,8 @@ bool OpenFltkDisplay(std::string* error) {
         return true;
     }
     // FLTK would end the process when it cannot connect; Xlib only answers.
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) {
-        if (error != nullptr) {
-            const char* name = std::getenv("DISPLAY");
-            *error = name != nullptr && *name != '\0' ? std::string("cannot open the X display \"") + name + "\""
-                                                      : std::string("cannot open the X display (DISPLAY is not set)");
-        }
-        return false;
-    }
+    Display* display = OpenXDisplay(error);
+    if (display == nullptr) return false;
     fl_open_display(display);
     // FLTK's only fatal error from here on is a lost connection.
     Fl::fatal = &Fatal;

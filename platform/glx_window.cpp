@@ -1,18 +1,19 @@
 #include "platform/glx_window.h"
 
-#include <GL/freeglut.h>
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
-#include <cstdlib>
-#include <cstring>
+#include "platform/glx_config.h"
+#include "platform/x_display.h"
 
 namespace vitrelle::platform {
 namespace {
 
-Display* SharedDisplay() {
-    static Display* display = XOpenDisplay(nullptr);
+Display* SharedDisplay(std::string* error) {
+    static std::string reason;
+    static Display* display = OpenXDisplay(&reason);
+    if (display == nullptr) *error = reason;
     return display;
 }
 
@@ -32,30 +33,17 @@ struct GlxWindow::Impl {
 GlxWindow::GlxWindow(int width, int height) : impl_(new Impl), width_(width), height_(height) {}
 
 std::unique_ptr<GlxWindow> GlxWindow::Create(int width, int height, std::string* error) {
-    Display* display = SharedDisplay();
-    if (display == nullptr) {
-        const char* name = std::getenv("DISPLAY");
-        *error = std::string("cannot open the X display") + (name ? std::string(" \"") + name + "\"" : " (DISPLAY is not set)");
-        return nullptr;
-    }
+    Display* display = SharedDisplay(error);
+    if (display == nullptr) return nullptr;
     std::unique_ptr<GlxWindow> result(new GlxWindow(width, height));
     Impl& impl = *result->impl_;
     impl.display = display;
 
-    // The depth buffer must be asked for: GLX prefers none otherwise.
-    const int attributes[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT,
-                              GLX_RENDER_TYPE, GLX_RGBA_BIT, GLX_DOUBLEBUFFER, True,
-                              GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
-                              GLX_DEPTH_SIZE, 16, None};
-    int count = 0;
-    GLXFBConfig* configs = glXChooseFBConfig(display, DefaultScreen(display), attributes, &count);
-    if (configs == nullptr || count == 0) {
-        if (configs != nullptr) XFree(configs);
+    GLXFBConfig config = nullptr;
+    if (!ChooseGlxConfig(display, DefaultScreen(display), nullptr, &config)) {
         *error = "no double-buffered RGBA visual with a depth buffer";
         return nullptr;
     }
-    GLXFBConfig config = configs[0];
-    XFree(configs);
     XVisualInfo* visual = glXGetVisualFromFBConfig(display, config);
     if (visual == nullptr) {
         *error = "no X visual for the GLX configuration";
@@ -104,18 +92,6 @@ void GlxWindow::ReadPixels(GLenum buffer, uint8_t* rgba) const {
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
     glReadBuffer(GLenum(previousRead));
     glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
-}
-
-void InitGlutOnce(const char* programName) {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    // glutInit edits argv (it removes -display, -geometry, ...): give it a copy.
-    static char name[64];
-    std::strncpy(name, programName, sizeof(name) - 1);
-    int argc = 1;
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
 }
 
 }  // namespace vitrelle::platform

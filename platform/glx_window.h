@@ -36,8 +36,4 @@ private:
     int height_;
 };
 
-// freeglut's solids need glutInit, which may run once per process only (a
-// second call exits) and needs the display: call after a GlxWindow exists.
-void InitGlutOnce(const char* programName);
-
 }  // namespace vitrelle::platform

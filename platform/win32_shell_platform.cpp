@@ -1,12 +1,9 @@
 // ShellPlatform on the real Win32 API (user32, gdi32, opengl32, kernel32).
 #include "platform/win32_shell_platform.h"
 
-#include <GL/freeglut.h>
-
 #include <cstring>
 #include <string>
 
-#include "shell/shell_state.h"
 #include "shell/window_proc.h"
 
 namespace vitrelle::platform {
@@ -15,8 +12,6 @@ namespace {
 HWND Hwnd(shell::WindowHandle window) { return reinterpret_cast<HWND>(window); }
 shell::WindowHandle Handle(HWND window) { return reinterpret_cast<shell::WindowHandle>(window); }
 HDC Hdc(shell::DeviceContext dc) { return reinterpret_cast<HDC>(dc); }
-// The module instance the entry point stored.
-HINSTANCE Instance() { return reinterpret_cast<HINSTANCE>(shell::Shell().moduleInstance); }
 
 LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     return shell::SaverWindowProc(Handle(window), message, wParam, lParam);
@@ -24,17 +19,6 @@ LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
 
 using VerifyScreenSavePwdProc = BOOL(WINAPI*)(HWND);
 using PwdChangePasswordProc = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, LPVOID);
-
-// freeglut's solids refuse to draw before glutInit, which may run only once.
-void InitGlutOnce() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    static char name[] = "vitrelle";
-    int argc = 1;
-    char* argv[] = {name, nullptr};
-    glutInit(&argc, argv);
-}
 
 }  // namespace
 
@@ -116,7 +100,7 @@ intptr_t Win32ShellPlatform::DefaultHandling(shell::WindowHandle window, uint32_
     return DefWindowProcA(Hwnd(window), message, wParam, lParam);
 }
 
-bool Win32ShellPlatform::IsNtFamily() {
+bool Win32PasswordServices::IsNtFamily() {
     OSVERSIONINFOA info;
     std::memset(&info, 0, sizeof(info));
     info.dwOSVersionInfoSize = sizeof(info);
@@ -125,11 +109,11 @@ bool Win32ShellPlatform::IsNtFamily() {
     return info.dwPlatformId == VER_PLATFORM_WIN32_NT;
 }
 
-shell::LibraryHandle Win32ShellPlatform::LoadSystemLibrary(const char* name) {
+shell::LibraryHandle Win32PasswordServices::LoadSystemLibrary(const char* name) {
     return reinterpret_cast<shell::LibraryHandle>(LoadFromSystemDirectory(name));
 }
 
-void* Win32ShellPlatform::GetProcAddress(shell::LibraryHandle library, const char* name) {
+void* Win32PasswordServices::GetProcAddress(shell::LibraryHandle library, const char* name) {
     const FARPROC proc = ::GetProcAddress(reinterpret_cast<HMODULE>(library), name);
     void* result = nullptr;
     static_assert(sizeof(proc) == sizeof(result), "function and data pointers differ in size");
@@ -137,15 +121,15 @@ void* Win32ShellPlatform::GetProcAddress(shell::LibraryHandle library, const cha
     return result;
 }
 
-void Win32ShellPlatform::FreeLibrary(shell::LibraryHandle library) { ::FreeLibrary(reinterpret_cast<HMODULE>(library)); }
+void Win32PasswordServices::FreeLibrary(shell::LibraryHandle library) { ::FreeLibrary(reinterpret_cast<HMODULE>(library)); }
 
-int Win32ShellPlatform::CallVerifyScreenSavePwd(void* proc, shell::WindowHandle parent) {
+int Win32PasswordServices::CallVerifyScreenSavePwd(void* proc, shell::WindowHandle parent) {
     VerifyScreenSavePwdProc verify = nullptr;
     std::memcpy(&verify, &proc, sizeof(verify));
     return verify(Hwnd(parent));
 }
 
-void Win32ShellPlatform::CallPwdChangePassword(void* proc, const char* provider, shell::WindowHandle parent) {
+void Win32PasswordServices::CallPwdChangePassword(void* proc, const char* provider, shell::WindowHandle parent) {
     PwdChangePasswordProc change = nullptr;
     std::memcpy(&change, &proc, sizeof(change));
     change(provider, Hwnd(parent), 0, nullptr);
@@ -158,7 +142,7 @@ bool Win32ShellPlatform::RegisterWindowClass() {
     windowClass.lpfnWndProc = &SaverWndProc;
     windowClass.cbClsExtra = 0;
     windowClass.cbWndExtra = 0;
-    windowClass.hInstance = Instance();
+    windowClass.hInstance = instance_;
     windowClass.lpszClassName = kSaverClassName;
     return RegisterClassA(&windowClass) != 0;
 }
@@ -185,7 +169,7 @@ shell::WindowHandle Win32ShellPlatform::CreateSaverWindow(shell::RunMode mode, s
     const bool preview = mode == shell::RunMode::Preview;
     const DWORD style = (preview ? WS_CHILD : WS_POPUP) | WS_VISIBLE;
     const HWND window = CreateWindowExA(0, kSaverClassName, kSaverWindowName, style, 0, 0, width, height,
-                                        preview ? Hwnd(parent) : nullptr, nullptr, Instance(), nullptr);
+                                        preview ? Hwnd(parent) : nullptr, nullptr, instance_, nullptr);
     window_ = window;
     host_ = preview && window != nullptr ? Hwnd(parent) : nullptr;
     return Handle(window);
@@ -211,7 +195,6 @@ bool Win32ShellPlatform::SetPixelFormat(shell::DeviceContext dc, int format) {
 
 shell::RenderContext Win32ShellPlatform::CreateContext(shell::DeviceContext dc) {
     const HGLRC context = wglCreateContext(Hdc(dc));
-    if (context != nullptr) InitGlutOnce();
     return reinterpret_cast<shell::RenderContext>(context);
 }
 

@@ -10,6 +10,7 @@
 #undef PeekMessage
 #undef DispatchMessage
 
+#include "shell/password_services.h"
 #include "shell/shell_platform.h"
 
 namespace vitrelle::platform {
@@ -32,8 +33,23 @@ PIXELFORMATDESCRIPTOR SaverPixelFormatRequest();
 // used. 0 when the name holds a path or the file is not there.
 HMODULE LoadFromSystemDirectory(const char* name);
 
+// The version test and the password libraries, loaded from the system
+// directory only.
+class Win32PasswordServices : public shell::PasswordServices {
+public:
+    bool IsNtFamily() override;
+    shell::LibraryHandle LoadSystemLibrary(const char* name) override;
+    void* GetProcAddress(shell::LibraryHandle library, const char* name) override;
+    void FreeLibrary(shell::LibraryHandle library) override;
+    int CallVerifyScreenSavePwd(void* proc, shell::WindowHandle parent) override;
+    void CallPwdChangePassword(void* proc, const char* provider, shell::WindowHandle parent) override;
+};
+
 class Win32ShellPlatform : public shell::ShellPlatform {
 public:
+    // `instance` is the module the window class and the window belong to.
+    explicit Win32ShellPlatform(HINSTANCE instance) : instance_(instance) {}
+
     shell::Point GetCursorPos() override;
     uint32_t GetTickCount() override;
     void PostMessage(shell::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
@@ -42,13 +58,6 @@ public:
     void PostQuitMessage(int exitCode) override;
     void SetCursor(shell::CursorKind cursor) override;
     intptr_t DefaultHandling(shell::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
-
-    bool IsNtFamily() override;
-    shell::LibraryHandle LoadSystemLibrary(const char* name) override;
-    void* GetProcAddress(shell::LibraryHandle library, const char* name) override;
-    void FreeLibrary(shell::LibraryHandle library) override;
-    int CallVerifyScreenSavePwd(void* proc, shell::WindowHandle parent) override;
-    void CallPwdChangePassword(void* proc, const char* provider, shell::WindowHandle parent) override;
 
     bool RegisterWindowClass() override;
     shell::Point GetScreenSize() override;
@@ -74,6 +83,7 @@ private:
     // Checked on every pass of the frame loop.
     void EndIfHostIsGone();
 
+    HINSTANCE instance_;
     MSG lastMessage_ = {};  // the message PeekMessage removed last, whole
     HWND window_ = nullptr;  // the saver window
     HWND host_ = nullptr;    // Preview: the host window, until it is gone

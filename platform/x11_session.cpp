@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "platform/x11_shell_platform.h"
+#include "platform/x_display.h"
 #include "platform/x_error_trap.h"
 
 namespace vitrelle::platform {
@@ -46,13 +47,8 @@ std::unique_ptr<X11Session> X11Session::Open(bool needsDisplay, const shell::Dae
     InstallX11ErrorHandlers();
     std::unique_ptr<X11Session> session(new X11Session);
     if (needsDisplay) {
-        session->impl_->display = XOpenDisplay(nullptr);
-        if (session->impl_->display == nullptr) {
-            const char* name = std::getenv("DISPLAY");
-            *error = name != nullptr ? std::string("cannot open the X display \"") + name + "\""
-                                     : std::string("cannot open the X display (DISPLAY is not set)");
-            return nullptr;
-        }
+        session->impl_->display = OpenXDisplay(error);
+        if (session->impl_->display == nullptr) return nullptr;
     }
     Display* display = session->impl_->display;
     session->impl_->platform = std::make_unique<X11ShellPlatform>(display, SaverTargetFor(options, display), showErrorBox);
@@ -60,7 +56,5 @@ std::unique_ptr<X11Session> X11Session::Open(bool needsDisplay, const shell::Dae
 }
 
 shell::ShellPlatform& X11Session::Platform() { return *impl_->platform; }
-
-uint64_t X11Session::FrameCount() const { return impl_->platform->FrameCount(); }
 
 }  // namespace vitrelle::platform

@@ -27,8 +27,6 @@ public:
     X11Session& operator=(const X11Session&) = delete;
 
     shell::ShellPlatform& Platform();
-    // Passes of the frame loop that drew a frame.
-    uint64_t FrameCount() const;
 
     // A signal handler calls platform::RequestStop (platform/stop_request.h)
     // and nothing of this class: the saver then ends at the next pass of its

@@ -4,14 +4,13 @@
 // messages; glx_context.cpp the visual and the context.
 #pragma once
 
-// The shell's headers come first: Xlib defines None as a macro.
-#include "shell/shell_platform.h"
-
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
 #include <cstdint>
 #include <deque>
+
+#include "shell/shell_platform.h"
 
 namespace vitrelle::platform {
 
@@ -45,13 +44,6 @@ public:
     void SetCursor(shell::CursorKind cursor) override;
     intptr_t DefaultHandling(shell::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
-    bool IsNtFamily() override { return true; }  // the session's locker guards the desktop
-    shell::LibraryHandle LoadSystemLibrary(const char*) override { return 0; }
-    void* GetProcAddress(shell::LibraryHandle, const char*) override { return nullptr; }
-    void FreeLibrary(shell::LibraryHandle) override {}
-    int CallVerifyScreenSavePwd(void*, shell::WindowHandle) override { return 1; }
-    void CallPwdChangePassword(void*, const char*, shell::WindowHandle) override {}
-
     bool RegisterWindowClass() override { return true; }
     shell::Point GetScreenSize() override;
     bool GetWindowRect(shell::WindowHandle window, shell::Rect* rect) override;
@@ -75,21 +67,27 @@ public:
     // output; the whole screen when there is none).
     shell::Rect PrimaryMonitor();
 
-    // Passes of the frame loop that drew a frame.
-    uint64_t FrameCount() const { return frames_; }
-
 private:
     enum class MapWait { Mapped, TimedOut, Gone, Stopped };
     static constexpr uint32_t kMapWaitMs = 2000;
 
     bool ChooseConfig(Visual* mustMatch);
+    // Saver mode in another program's window: draw into it as it is.
+    shell::WindowHandle AdoptForeignWindow();
+    // A window of ours: full screen on the primary monitor (Saver) or a
+    // child of the host (Preview), mapped and, in Saver, holding the input.
+    shell::WindowHandle CreateOwnWindow(bool preview, shell::WindowHandle parent, int width, int height);
+    // Names it, runs WM_CREATE, maps it and waits for the map; 0 when the
+    // host went or a stop came meanwhile.
+    shell::WindowHandle SetUpAndMapOwnWindow(bool preview);
     // After mapping our window: its MapNotify, its destruction (the host's
     // going), a stop request (platform/stop_request.h) or two seconds.
     MapWait WaitForMap();
     bool TranslateEvent(const XEvent& event, shell::Message* message);
     void GrabInput();
     void ReleaseGrabs();
-    void FollowSize(int width, int height);
+    // Takes our window's new size; false when it is no change.
+    bool FollowSize(int width, int height);
 
     Display* display_;
     SaverTarget target_;
@@ -115,7 +113,6 @@ private:
     bool haveConfig_ = false;
     std::deque<shell::Message> posted_;
     bool quitPosted_ = false;
-    uint64_t frames_ = 0;
 };
 
 }  // namespace vitrelle::platform

@@ -3,7 +3,7 @@
 // ButtonPress 1 to 3, MotionNotify (after WM_SETCURSOR), EnterNotify (set
 // cursor), FocusOut to another window (losing activation), DestroyNotify,
 // and the window manager's close as SC_CLOSE. Posted messages wait in a
-// queue of our own and come before X events, as on the original platform.
+// queue of our own and come before X events, as on Windows.
 // A window of ours that is not mapped (a host that redirects map requests
 // holds it back) is not drawn: the pump sleeps in the event wait instead.
 #include <X11/Xatom.h>
@@ -17,11 +17,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/perf_counter.h"
 #include "platform/stop_request.h"
 #include "platform/x11_shell_platform.h"
 #include "platform/x_error_trap.h"
-#include "shell/frame_renderer.h"
-#include "shell/shell_state.h"
 #include "shell/window_proc.h"
 
 namespace vitrelle::platform {
@@ -83,9 +82,9 @@ shell::Point X11ShellPlatform::GetCursorPos() {
 }
 
 uint32_t X11ShellPlatform::GetTickCount() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return uint32_t(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
+    int64_t nanoseconds = 0;  // the system's counter, never a simulated one
+    SystemPerfCounter().QueryCounter(&nanoseconds);
+    return uint32_t(uint64_t(nanoseconds) / 1000000u);
 }
 
 void X11ShellPlatform::PostMessage(shell::WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) {
@@ -166,7 +165,7 @@ bool X11ShellPlatform::GetWindowRect(shell::WindowHandle window, shell::Rect* re
     Window child = 0;
     int x = 0, y = 0;
     const Window target = Window(window);
-    if (window == 0 || window > 0xFFFFFFFFu) return false;
+    if (window == 0 || !shell::FitsXWindowId(window)) return false;
     const bool ok = WithoutXError(display_, [&] {
         if (XGetWindowAttributes(display_, target, &attributes))
             XTranslateCoordinates(display_, target, root_, 0, 0, &x, &y, &child);
@@ -181,32 +180,36 @@ shell::WindowHandle X11ShellPlatform::CreateSaverWindow(shell::RunMode mode, she
     mode_ = mode;
     destroyed_ = false;
     const bool preview = mode == shell::RunMode::Preview;
+    if (!preview && target_.foreign) return AdoptForeignWindow();
+    return CreateOwnWindow(preview, parent, width, height);
+}
 
-    if (!preview && target_.foreign) {
-        XWindowAttributes attributes{};
-        if (target_.window == 0 ||
-            !WithoutXError(display_, [&] { XGetWindowAttributes(display_, target_.window, &attributes); }) ||
-            attributes.width <= 0)
-            return 0;
-        ChooseConfig(attributes.visual);
-        window_ = target_.window;
-        ownWindow_ = false;
-        width_ = attributes.width;
-        height_ = attributes.height;
-        // Only what tells us about the window itself: its input is its owner's.
-        if (!WithoutXError(display_, [&] { XSelectInput(display_, window_, StructureNotifyMask | ExposureMask); }))
-            return 0;
-        Proc(Message{window_, shell::kWmCreate, 0, 0});
-        return window_;
-    }
+shell::WindowHandle X11ShellPlatform::AdoptForeignWindow() {
+    XWindowAttributes attributes{};
+    if (target_.window == 0 ||
+        !WithoutXError(display_, [&] { XGetWindowAttributes(display_, target_.window, &attributes); }) ||
+        attributes.width <= 0)
+        return 0;
+    ChooseConfig(attributes.visual);
+    window_ = target_.window;
+    ownWindow_ = false;
+    width_ = attributes.width;
+    height_ = attributes.height;
+    // Only what tells us about the window itself: its input is its owner's.
+    if (!WithoutXError(display_, [&] { XSelectInput(display_, window_, StructureNotifyMask | ExposureMask); }))
+        return 0;
+    Proc(Message{window_, shell::kWmCreate, 0, 0});
+    return window_;
+}
 
+shell::WindowHandle X11ShellPlatform::CreateOwnWindow(bool preview, shell::WindowHandle parent, int width, int height) {
     if (width <= 0 || height <= 0) return 0;
     Window parentWindow = root_;
     int x = 0, y = 0;
     if (preview) {
         // The size came from the host's rectangle; a host that is gone by now
         // fails the selection below.
-        if (parent == 0 || parent > 0xFFFFFFFFu) return 0;
+        if (parent == 0 || !shell::FitsXWindowId(parent)) return 0;
         parentWindow = Window(parent);
         host_ = parentWindow;
         // Follow the host's size; its other events stay its own.
@@ -255,6 +258,10 @@ shell::WindowHandle X11ShellPlatform::CreateSaverWindow(shell::RunMode mode, she
     ownWindow_ = true;
     width_ = width;
     height_ = height;
+    return SetUpAndMapOwnWindow(preview);
+}
+
+shell::WindowHandle X11ShellPlatform::SetUpAndMapOwnWindow(bool preview) {
     MapWait wait = MapWait::TimedOut;
     bool failed = false;
     {
@@ -270,7 +277,7 @@ shell::WindowHandle X11ShellPlatform::CreateSaverWindow(shell::RunMode mode, she
         Proc(Message{window_, shell::kWmCreate, 0, 0});
         if (destroyed_) return window_;
 
-        // Created visible, like the original's WS_VISIBLE.
+        // Created visible, like a window made with WS_VISIBLE on Windows.
         XMapRaised(display_, window_);
         XSync(display_, False);
         wait = WaitForMap();
@@ -338,11 +345,11 @@ void X11ShellPlatform::ShowWindow(shell::WindowHandle window, int) {
     XFlush(display_);
 }
 
-void X11ShellPlatform::FollowSize(int width, int height) {
-    if (width <= 0 || height <= 0 || (width == width_ && height == height_)) return;
+bool X11ShellPlatform::FollowSize(int width, int height) {
+    if (width <= 0 || height <= 0 || (width == width_ && height == height_)) return false;
     width_ = width;
     height_ = height;
-    if (shell::Shell().engine != nullptr) shell::Shell().engine->Resize(width, height);
+    return true;
 }
 
 bool X11ShellPlatform::TranslateEvent(const XEvent& event, Message* message) {
@@ -354,10 +361,13 @@ bool X11ShellPlatform::TranslateEvent(const XEvent& event, Message* message) {
                 XResizeWindow(display_, window_, unsigned(std::max(1, configure.width)),
                               unsigned(std::max(1, configure.height)));
             });
-        } else if (configure.window == window_) {
-            FollowSize(configure.width, configure.height);
+            return false;
         }
-        return false;
+        // Our window's new size goes to the procedure as WM_SIZE, as Windows sends it.
+        if (configure.window != window_ || !FollowSize(configure.width, configure.height)) return false;
+        *message = Message{window_, shell::kWmSize, 0,
+                           intptr_t((uint32_t(configure.height & 0xFFFF) << 16) | uint32_t(configure.width & 0xFFFF))};
+        return true;
     }
     if (window != window_) return false;
     *message = Message{window_, 0, 0, 0};
@@ -380,7 +390,7 @@ bool X11ShellPlatform::TranslateEvent(const XEvent& event, Message* message) {
         else return false;
         return true;
     case MotionNotify: {
-        // Coalesce a burst of moves into one, as the original does.
+        // Coalesce a burst of moves into one, as Windows does.
         XEvent later;
         while (XCheckTypedWindowEvent(display_, window_, MotionNotify, &later)) {
         }
@@ -438,7 +448,6 @@ bool X11ShellPlatform::PeekMessage(Message* message) {
         if (!ownWindow_ || destroyed_ || window_ == 0 || mapped_) break;
         WaitForEvents(display_, -1);
     }
-    ++frames_;
     return false;
 }
 

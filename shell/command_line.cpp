@@ -10,7 +10,7 @@ const char* SkipSpacesAndColons(const char* p) {
     return p;
 }
 
-// A handle from the number the way the original reads it: a signed int
+// A handle from the number as the saver has always read it: a signed int
 // widened to a handle.
 WindowHandle HandleFrom(const char* p) { return WindowHandle(intptr_t(ParseAtoi(p))); }
 

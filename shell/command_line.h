@@ -9,7 +9,7 @@
 namespace vitrelle::shell {
 
 struct CommandLine {
-    RunMode mode = RunMode{0};  // None
+    RunMode mode = RunMode::NoAction;
     WindowHandle window = 0;  // owner, parent or preview host; 0 = none
 };
 

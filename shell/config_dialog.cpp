@@ -12,9 +12,9 @@ intptr_t ConfigDialogProc(DialogControls& dialog, uint32_t message, uintptr_t wP
         // The stored value itself is the check state; a box shows any
         // nonzero state as checked.
         dialog.CheckDlgButton(kIdUseMirrors, unsigned(settings.useMirrors));
-        dialog.CheckDlgButton(kIdParlor, (settings.scopeTypes & 2) ? kBstChecked : kBstUnchecked);
-        dialog.CheckDlgButton(kIdPhotos, (settings.scopeTypes & 4) ? kBstChecked : kBstUnchecked);
-        dialog.CheckDlgButton(kIdPlatonic, (settings.scopeTypes & 1) ? kBstChecked : kBstUnchecked);
+        dialog.CheckDlgButton(kIdParlor, (settings.scopeTypes & kScopeParlorBit) ? kBstChecked : kBstUnchecked);
+        dialog.CheckDlgButton(kIdPhotos, (settings.scopeTypes & kScopePhotosBit) ? kBstChecked : kBstUnchecked);
+        dialog.CheckDlgButton(kIdPlatonic, (settings.scopeTypes & kScopePlatonicBit) ? kBstChecked : kBstUnchecked);
         return 1;
     }
     if (message != kWmCommand) return 0;
@@ -22,9 +22,9 @@ intptr_t ConfigDialogProc(DialogControls& dialog, uint32_t message, uintptr_t wP
     case kIdOk:
         settings.useMirrors = dialog.IsDlgButtonChecked(kIdUseMirrors) == kBstChecked ? 1 : 0;
         settings.scopeTypes = 0;
-        if (dialog.IsDlgButtonChecked(kIdParlor) == kBstChecked) settings.scopeTypes += 2;
-        if (dialog.IsDlgButtonChecked(kIdPhotos) == kBstChecked) settings.scopeTypes += 4;
-        if (dialog.IsDlgButtonChecked(kIdPlatonic) == kBstChecked) settings.scopeTypes += 1;
+        if (dialog.IsDlgButtonChecked(kIdParlor) == kBstChecked) settings.scopeTypes += kScopeParlorBit;
+        if (dialog.IsDlgButtonChecked(kIdPhotos) == kBstChecked) settings.scopeTypes += kScopePhotosBit;
+        if (dialog.IsDlgButtonChecked(kIdPlatonic) == kBstChecked) settings.scopeTypes += kScopePlatonicBit;
         if (std::string error; Shell().registry != nullptr && !settings.WriteOwnSettings(*Shell().registry, &error)) {
             // The choice is lost: the user must know, and why.
             const std::string text = "The settings could not be saved.\n" + error;

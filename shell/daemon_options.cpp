@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "scopes/picture_file.h"
+#include "shell/types.h"
 #include "vitrelle_version.h"
 
 namespace vitrelle::shell {
@@ -20,7 +21,7 @@ bool ParseWindowId(const char* text, unsigned long* id) {
         if (!(hex ? std::strchr("0123456789abcdefABCDEF", *p) != nullptr : (*p >= '0' && *p <= '9'))) return false;
     errno = 0;
     const unsigned long long value = std::strtoull(digits, nullptr, hex ? 16 : 10);
-    if (errno != 0 || value > 0xFFFFFFFFull) return false;
+    if (errno != 0 || !FitsXWindowId(value)) return false;
     *id = (unsigned long)value;
     return true;
 }

@@ -9,12 +9,13 @@
 
 namespace vitrelle::shell {
 
-int RunShell(const char* commandLine, int showCommand, ShellPlatform& platform, Registry& registry,
-             const ShellActions& actions) {
+int RunShell(const char* commandLine, int showCommand, ShellPlatform& platform, PasswordServices& passwords,
+             Registry& registry, const ShellActions& actions) {
     ShellState& shell = Shell();
     const CommandLine parsed = ParseCommandLine(commandLine, actions.foregroundWindow);
     shell.runMode = parsed.mode;
     shell.platform = &platform;
+    shell.passwords = &passwords;
     shell.registry = &registry;
 
     auto settings = std::make_unique<SaverSettings>();
@@ -37,7 +38,7 @@ int RunShell(const char* commandLine, int showCommand, ShellPlatform& platform, 
     case RunMode::Saver:
         RunSaverWindow(parsed.window, showCommand, actions.createEngine);
         break;
-    case RunMode::None:
+    case RunMode::NoAction:
         break;
     }
 

@@ -6,6 +6,7 @@
 
 #include "shell/command_line.h"
 #include "shell/frame_renderer.h"
+#include "shell/password_services.h"
 #include "shell/registry.h"
 #include "shell/shell_platform.h"
 
@@ -23,7 +24,7 @@ struct ShellActions {
     int useMirrorsOverride = -1;
 };
 
-int RunShell(const char* commandLine, int showCommand, ShellPlatform& platform, Registry& registry,
-             const ShellActions& actions);
+int RunShell(const char* commandLine, int showCommand, ShellPlatform& platform, PasswordServices& passwords,
+             Registry& registry, const ShellActions& actions);
 
 }  // namespace vitrelle::shell

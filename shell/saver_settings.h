@@ -16,7 +16,11 @@ constexpr const char* kOwnKey = "Software\\Ostrel\\Gleamwork";
 constexpr uint32_t kDefaultPasswordDelay = 15;  // seconds
 constexpr int32_t kDefaultMouseThreshold = 50;  // pixels
 constexpr int32_t kDefaultUseMirrors = 1;
-constexpr uint32_t kDefaultScopeTypes = 7;
+// Bits of "ScopeTypes", the scope types ticked in the dialog.
+constexpr uint32_t kScopePlatonicBit = 1;
+constexpr uint32_t kScopeParlorBit = 2;
+constexpr uint32_t kScopePhotosBit = 4;
+constexpr uint32_t kDefaultScopeTypes = kScopePlatonicBit | kScopeParlorBit | kScopePhotosBit;
 
 struct SaverSettings {
     WindowHandle window = 0;

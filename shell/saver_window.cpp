@@ -1,5 +1,6 @@
 #include "shell/saver_window.h"
 
+#include "engine/scope_engine.h"
 #include "shell/shell_state.h"
 
 namespace vitrelle::shell {
@@ -8,7 +9,7 @@ const char* const kRegisterClassFailed = "RegisterClass() failed:  Cannot regist
 const char* const kChoosePixelFormatFailed = "ChoosePixelFormat() failed:  Cannot find a suitable pixel format.";
 const char* const kSetPixelFormatFailed = "SetPixelFormat() failed:  Cannot set format specified.";
 
-uint32_t FrameFlags(uint32_t scopeTypes, int32_t useMirrors) { return scopeTypes | (useMirrors != 0 ? 0x10000u : 0u); }
+uint32_t FrameFlags(uint32_t scopeTypes, int32_t useMirrors) { return scopeTypes | (useMirrors != 0 ? kFlagMirrorsOn : 0u); }
 
 void RunSaverWindow(WindowHandle hostWindow, int showCommand, FrameRendererFactory createEngine) {
     ShellState& shell = Shell();
@@ -68,7 +69,10 @@ void RunSaverWindow(WindowHandle hostWindow, int showCommand, FrameRendererFacto
             platform.DispatchMessage(message);
             continue;
         }
-        if (engine && engine->RenderFrame(FrameFlags(settings.scopeTypes, settings.useMirrors))) platform.SwapBuffers(dc);
+        if (engine && engine->RenderFrame(FrameFlags(settings.scopeTypes, settings.useMirrors))) {
+            platform.SwapBuffers(dc);
+            ++shell.framesDrawn;
+        }
         platform.Sleep(kFrameSleepMs);
     }
 

@@ -1,5 +1,6 @@
-// What the window procedure, the password calls and the saver window need
-// from the system, as one table of operations. Each backend implements it
+// What the window procedure and the saver window need from the system, as
+// one table of operations (the password calls have their own,
+// shell/password_services.h). Each backend implements it
 // (Win32; X11 with GLX on Linux); tests use a fake.
 #pragma once
 
@@ -9,7 +10,6 @@
 
 namespace vitrelle::shell {
 
-using LibraryHandle = uintptr_t;
 using DeviceContext = uintptr_t;
 using RenderContext = uintptr_t;
 
@@ -28,14 +28,6 @@ public:
     virtual void PostQuitMessage(int exitCode) = 0;
     virtual void SetCursor(CursorKind cursor) = 0;
     virtual intptr_t DefaultHandling(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) = 0;
-
-    // The password services.
-    virtual bool IsNtFamily() = 0;  // the family that never asks for a password itself
-    virtual LibraryHandle LoadSystemLibrary(const char* name) = 0;  // 0 when it cannot
-    virtual void* GetProcAddress(LibraryHandle library, const char* name) = 0;
-    virtual void FreeLibrary(LibraryHandle library) = 0;
-    virtual int CallVerifyScreenSavePwd(void* proc, WindowHandle parent) = 0;
-    virtual void CallPwdChangePassword(void* proc, const char* provider, WindowHandle parent) = 0;
 
     // The saver window and its context (RunSaverWindow), in the order used.
     virtual bool RegisterWindowClass() = 0;

@@ -1,8 +1,11 @@
-// The shell's process-wide state: run mode, settings record, the platform
-// and settings store in use, the saver window and the engine. One place, so
+// The shell's process-wide state: run mode, settings record, the platform,
+// password services and settings store in use, the saver window and the engine. One place, so
 // tests can set it up and reset it.
 #pragma once
 
+#include <cstdint>
+
+#include "shell/password_services.h"
 #include "shell/registry.h"
 #include "shell/saver_settings.h"
 #include "shell/shell_platform.h"
@@ -13,13 +16,15 @@ namespace vitrelle::shell {
 class FrameRenderer;
 
 struct ShellState {
-    uintptr_t moduleInstance = 0;
-    RunMode runMode = RunMode{0};  // None
+    RunMode runMode = RunMode::NoAction;
     SaverSettings* settings = nullptr;
     ShellPlatform* platform = nullptr;
+    PasswordServices* passwords = nullptr;
     Registry* registry = nullptr;
     WindowHandle window = 0;
     FrameRenderer* engine = nullptr;
+    // Frames RunSaverWindow has drawn and swapped, over the process.
+    uint64_t framesDrawn = 0;
 };
 
 ShellState& Shell();

@@ -10,6 +10,12 @@ namespace vitrelle::shell {
 // A window: an HWND on Windows, an X window id on Linux; 0 is none.
 using WindowHandle = uintptr_t;
 
+// X ids travel in 32 bits. Xlib's Window is an unsigned long (64 bits on
+// Linux) and a request carries only its low 32 bits, so a larger number from
+// outside (the command line, the daemon's environment) would name some other
+// window: it names none.
+constexpr bool FitsXWindowId(uint64_t value) { return value <= 0xFFFFFFFFu; }
+
 struct Point {
     int32_t x = 0;
     int32_t y = 0;
@@ -22,12 +28,9 @@ struct Rect {
     int32_t bottom = 0;
 };
 
-// Xlib defines None as a macro; keep the name usable here whatever the
-// include order (files that include Xlib write RunMode{0} for it).
-#pragma push_macro("None")
-#undef None
-enum class RunMode : int { None = 0, Configure = 1, ChangePassword = 2, Preview = 3, Saver = 4 };
-#pragma pop_macro("None")
+// What one start does, from its command line. NoAction is the mode "None":
+// no switch the saver knows, so the run shows nothing.
+enum class RunMode : int { NoAction = 0, Configure = 1, ChangePassword = 2, Preview = 3, Saver = 4 };
 
 // One window message: what the pump hands to the window procedure.
 struct Message {
@@ -39,6 +42,7 @@ struct Message {
 
 constexpr uint32_t kWmCreate = 0x0001;
 constexpr uint32_t kWmDestroy = 0x0002;
+constexpr uint32_t kWmSize = 0x0005;  // lParam: width in the low word, height in the high word
 constexpr uint32_t kWmActivate = 0x0006;
 constexpr uint32_t kWmClose = 0x0010;
 constexpr uint32_t kWmQuit = 0x0012;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "shell/frame_renderer.h"
 #include "shell/shell_state.h"
 
 namespace vitrelle::shell {
@@ -88,6 +89,12 @@ intptr_t SaverWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam
         settings.startTick = platform.GetTickCount();
         return Default(window, message, wParam, lParam);
     }
+    if (message == kWmSize) {
+        // A preview host or a foreign window changed size: the picture follows.
+        const int width = int(uint32_t(lParam) & 0xFFFF), height = int((uint32_t(lParam) >> 16) & 0xFFFF);
+        if (Shell().engine != nullptr) Shell().engine->Resize(width, height);
+        return Default(window, message, wParam, lParam);
+    }
     if (message == kWmDestroy) {
         platform.PostQuitMessage(0);
         return Default(window, message, wParam, lParam);
@@ -113,27 +120,27 @@ void EndPasswordCheck() {
 }
 
 bool VerifySaverPassword(WindowHandle parentWindow) {
-    ShellPlatform& platform = Platform();
-    if (platform.IsNtFamily()) return true;
-    const LibraryHandle library = platform.LoadSystemLibrary("PASSWORD.CPL");
+    PasswordServices& passwords = *Shell().passwords;
+    if (passwords.IsNtFamily()) return true;
+    const LibraryHandle library = passwords.LoadSystemLibrary("PASSWORD.CPL");
     if (library == 0) return true;
-    void* verify = platform.GetProcAddress(library, "VerifyScreenSavePwd");
+    void* verify = passwords.GetProcAddress(library, "VerifyScreenSavePwd");
     if (verify == nullptr) {
-        platform.FreeLibrary(library);
+        passwords.FreeLibrary(library);
         return true;
     }
-    const int result = platform.CallVerifyScreenSavePwd(verify, parentWindow);
-    platform.FreeLibrary(library);
+    const int result = passwords.CallVerifyScreenSavePwd(verify, parentWindow);
+    passwords.FreeLibrary(library);
     return result != 0;
 }
 
 void ChangeSaverPassword(WindowHandle parentWindow) {
-    ShellPlatform& platform = Platform();
-    const LibraryHandle library = platform.LoadSystemLibrary("MPR.DLL");
+    PasswordServices& passwords = *Shell().passwords;
+    const LibraryHandle library = passwords.LoadSystemLibrary("MPR.DLL");
     if (library == 0) return;
-    if (void* change = platform.GetProcAddress(library, "PwdChangePasswordA"))
-        platform.CallPwdChangePassword(change, "SCRSAVE", parentWindow);
-    platform.FreeLibrary(library);
+    if (void* change = passwords.GetProcAddress(library, "PwdChangePasswordA"))
+        passwords.CallPwdChangePassword(change, "SCRSAVE", parentWindow);
+    passwords.FreeLibrary(library);
 }
 
 }  // namespace vitrelle::shell

@@ -13,6 +13,7 @@ std::string MessageName(uint32_t message) {
     switch (message) {
     case kWmCreate: return "WM_CREATE";
     case kWmDestroy: return "WM_DESTROY";
+    case kWmSize: return "WM_SIZE";
     case kWmActivate: return "WM_ACTIVATE";
     case kWmClose: return "WM_CLOSE";
     case kWmQuit: return "WM_QUIT";
@@ -49,7 +50,7 @@ std::string MessageCall(const char* name, WindowHandle window, uint32_t message,
 
 const char* ModeName(RunMode mode) {
     switch (mode) {
-    case RunMode::None: return "None";
+    case RunMode::NoAction: return "None";
     case RunMode::Configure: return "Configure";
     case RunMode::ChangePassword: return "ChangePassword";
     case RunMode::Preview: return "Preview";
@@ -468,6 +469,9 @@ public:
         if (gRenderer.afterFrame) gRenderer.afterFrame(int(frame));
         return result;
     }
+    void Resize(int width, int height) override {
+        if (gRenderer.log) gRenderer.log->push_back("Resize(" + std::to_string(width) + "," + std::to_string(height) + ")");
+    }
 };
 
 }  // namespace
@@ -498,6 +502,7 @@ void ShellTest::SetUp() {
     ResetRenderer(&platform_.calls);
     ShellState& shell = Shell();
     shell.platform = &platform_;
+    shell.passwords = &platform_;
     shell.registry = &registry_;
     shell.settings = &settings_;
 }

@@ -17,6 +17,7 @@
 
 #include "shell/config_dialog.h"
 #include "shell/frame_renderer.h"
+#include "shell/password_services.h"
 #include "shell/registry.h"
 #include "shell/shell_platform.h"
 #include "shell/shell_state.h"
@@ -34,7 +35,7 @@ std::vector<std::string> Only(const std::vector<std::string>& calls, const std::
 // How many entries of `calls` are exactly `entry`.
 int Count(const std::vector<std::string>& calls, const std::string& entry);
 
-class FakeShellPlatform : public shell::ShellPlatform {
+class FakeShellPlatform : public shell::ShellPlatform, public shell::PasswordServices {
 public:
     static constexpr WindowHandle kSaverWindow = 77;
     static constexpr shell::DeviceContext kDc = 0xDC;
@@ -98,7 +99,7 @@ public:
     // Runs the window procedure directly, as a message the system sends.
     intptr_t Deliver(uint32_t message, uintptr_t wParam = 0, intptr_t lParam = 0);
 
-    // ShellPlatform.
+    // ShellPlatform and PasswordServices.
     shell::Point GetCursorPos() override;
     uint32_t GetTickCount() override;
     void PostMessage(WindowHandle window, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
@@ -185,7 +186,7 @@ public:
 // script per test: Reset() it in SetUp.
 struct RendererScript {
     // Where creation, frames and deletion are recorded as well ("Engine(w,h,t)",
-    // "RenderFrame(flags)", "~Engine"); usually the fake platform's calls.
+    // "RenderFrame(flags)", "Resize(w,h)", "~Engine"); usually the fake platform's calls.
     std::vector<std::string>* log = nullptr;
     int created = 0;
     int deleted = 0;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/glut_init.h"
+
 namespace vitrelle::test {
 
 GlContext::GlContext(int width, int height) : width_(width), height_(height) {
@@ -12,7 +14,7 @@ GlContext::GlContext(int width, int height) : width_(width), height_(height) {
         std::fprintf(stderr, "GL test: %s\n", error.c_str());
         return;
     }
-    platform::InitGlutOnce("vitrelle-tests");
+    EnsureGlutInitialized();
 }
 
 std::vector<uint8_t> GlContext::ReadPixels(GLenum buffer) const {

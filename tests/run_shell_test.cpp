@@ -52,7 +52,7 @@ protected:
     }
 
     int Run(const char* line, int showCommand = 5) {
-        return shell::RunShell(line, showCommand, platform_, registry_, actions_);
+        return shell::RunShell(line, showCommand, platform_, platform_, registry_, actions_);
     }
 
     shell::ShellActions actions_;
@@ -69,7 +69,7 @@ TEST_F(RunShellTest, NoneReadsBothGroupsAndRunsNothing) {
         EXPECT_EQ(registry_.calls, kBothReads);
         EXPECT_TRUE(platform_.calls.empty()) << platform_.calls.front();
         EXPECT_TRUE(dialogOwners_.empty());
-        EXPECT_EQ(int(shell::Shell().runMode), int(shell::RunMode::None));
+        EXPECT_EQ(int(shell::Shell().runMode), int(shell::RunMode::NoAction));
         EXPECT_EQ(shell::Shell().settings, nullptr);
     }
     EXPECT_EQ(foregroundCalls_, 0);

@@ -19,7 +19,7 @@ using shell::WindowHandle;
 
 constexpr WindowHandle kForeground = 9999;
 
-// A handle as the original forms it from a signed int.
+// A handle as the command line forms it from a signed int.
 WindowHandle H(int32_t value) { return WindowHandle(intptr_t(value)); }
 
 struct LineCase {
@@ -64,17 +64,17 @@ const LineCase kLines[] = {
     {"\"saver.scr\"/s", RunMode::Saver, 0, false},
     {"\"saver.scr\"s", RunMode::Saver, 0, false},
     // An unquoted path ends at its first space: "Files\..." is then the option.
-    {"C:\\Program Files\\Vitrelle\\saver.scr /s", RunMode::None, 0, false},
+    {"C:\\Program Files\\Vitrelle\\saver.scr /s", RunMode::NoAction, 0, false},
     {"C:\\PROGRA~1\\saver.scr /s", RunMode::Saver, 0, false},
     {"saver.scr    /s", RunMode::Saver, 0, false},
 
     // Only the space is blank: a tab after an unquoted name is part of it.
     {"saver.scr\t/s", RunMode::Configure, 0, false},
     // ... up to the first space: here "4567" is the option character.
-    {"saver.scr\t/p 4567", RunMode::None, 0, false},
+    {"saver.scr\t/p 4567", RunMode::NoAction, 0, false},
     // After a quoted name the tab is the option character.
-    {"\"saver.scr\"\t/s", RunMode::None, 0, false},
-    {"saver.scr \t/s", RunMode::None, 0, false},
+    {"\"saver.scr\"\t/s", RunMode::NoAction, 0, false},
+    {"saver.scr \t/s", RunMode::NoAction, 0, false},
 
     // Configure: bare c asks for the foreground window, and only then.
     {"saver.scr /c", RunMode::Configure, kForeground, true},
@@ -120,15 +120,15 @@ const LineCase kLines[] = {
     {"saver.scr /saver", RunMode::Saver, 0, false},
 
     // Not recognised: None, handle 0.
-    {"saver.scr /x", RunMode::None, 0, false},
-    {"saver.scr //s", RunMode::None, 0, false},
-    {"saver.scr -/s", RunMode::None, 0, false},
-    {"saver.scr /-s", RunMode::None, 0, false},
-    {"saver.scr /", RunMode::None, 0, false},
-    {"saver.scr -", RunMode::None, 0, false},
-    {"saver.scr / s", RunMode::None, 0, false},
-    {"saver.scr /1234", RunMode::None, 0, false},
-    {"saver.scr x 4567", RunMode::None, 0, false},
+    {"saver.scr /x", RunMode::NoAction, 0, false},
+    {"saver.scr //s", RunMode::NoAction, 0, false},
+    {"saver.scr -/s", RunMode::NoAction, 0, false},
+    {"saver.scr /-s", RunMode::NoAction, 0, false},
+    {"saver.scr /", RunMode::NoAction, 0, false},
+    {"saver.scr -", RunMode::NoAction, 0, false},
+    {"saver.scr / s", RunMode::NoAction, 0, false},
+    {"saver.scr /1234", RunMode::NoAction, 0, false},
+    {"saver.scr x 4567", RunMode::NoAction, 0, false},
 
     // The number as atoi reads it.
     {"saver.scr /p -5", RunMode::Preview, H(-5), false},

@@ -123,6 +123,23 @@ TEST_F(SaverWindowTest, SaverTakesTheScreenSize) {
     EXPECT_EQ(Only(platform_.calls, {"GetWindowRect"}), Calls{});
 }
 
+// WM_SIZE (from the system on Windows, from ConfigureNotify on X11) reaches
+// the engine through the window procedure; the count is of frames drawn and
+// swapped, not of passes of the loop.
+TEST_F(SaverWindowTest, SizeMessagesResizeTheEngineAndDrawnFramesAreCounted) {
+    Renderer().results = {true, false, true};
+    Renderer().afterFrame = [this](int frame) {
+        if (frame == 1) platform_.PostMessage(W, shell::kWmSize, 0, (300 << 16) | 400);
+        if (frame == 3) platform_.PostMessage(W, shell::kWmClose, 0, 0);
+    };
+    Run(RunMode::Preview);
+    EXPECT_EQ(Only(platform_.calls, {"Dispatch", "Resize", "RenderFrame", "SwapBuffers"}),
+              (Calls{"RenderFrame(0x10007)", "SwapBuffers(220)", "Dispatch(77,WM_SIZE,0,19661200)", "Resize(400,300)",
+                     "RenderFrame(0x10007)", "RenderFrame(0x10007)", "SwapBuffers(220)", "Dispatch(77,WM_CLOSE,0,0)"}));
+    EXPECT_EQ(Count(platform_.calls, "Default(77,WM_SIZE,0,19661200)"), 1);
+    EXPECT_EQ(shell::Shell().framesDrawn, 2u);
+}
+
 TEST_F(SaverWindowTest, OneMessagePerPassAndNoFrameInADispatchingPass) {
     Renderer().afterFrame = [this](int frame) {
         if (frame == 1) {

@@ -517,6 +517,22 @@ TEST_F(WindowProcTest, NtFamilyClosesAtOnceAfterTheGrace) {
               (Calls{"IsNtFamily()", "DestroyWindow(77)"}));
 }
 
+// Linux: after the grace the close is granted without a password, and
+// changing the password shows nothing.
+TEST_F(WindowProcTest, WithoutPasswordServicesTheCloseIsGrantedAndNothingChanges) {
+    shell::NoPasswordServices none;
+    shell::Shell().passwords = &none;
+    StartSaver(0);
+    platform_.tick = 1000000;
+    platform_.Deliver(kWmKeyDown);
+    RunQueue();
+    EXPECT_FALSE(platform_.windowAlive);
+    EXPECT_TRUE(shell::VerifySaverPassword(4321));
+    shell::ChangeSaverPassword(4321);
+    EXPECT_EQ(Only(platform_.calls, {"IsNtFamily", "LoadSystemLibrary", "VerifyScreenSavePwd", "DestroyWindow"}),
+              (Calls{"DestroyWindow(77)"}));
+}
+
 TEST_F(WindowProcTest, MissingLibraryCloses) {
     StartSaver(0);
     platform_.tick = 1000000;

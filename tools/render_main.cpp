@@ -131,7 +131,6 @@ int main(int argc, char** argv) {
     std::unique_ptr<vitrelle::platform::GlxWindow> window =
         vitrelle::platform::GlxWindow::Create(options.width, options.height, &error);
     if (!window) return Fail(error + " (run under Xvfb, for example: xvfb-run -a vitrelle-render ...)", 1);
-    vitrelle::platform::InitGlutOnce("vitrelle-render");
 
     vitrelle::platform::SimulatedPerfCounter counter(1000000000);
     vitrelle::platform::SetPerfCounter(&counter);

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/x11_capture.h"
+#include "platform/x_display.h"
 #include "shell/daemon_options.h"
 #include "tools/png_writer.h"
 
@@ -35,15 +36,15 @@ int main(int argc, char** argv) {
         }
     }
     if (out.empty()) return Fail("usage: vitrelle-screenshot [--window ID] OUT.png");
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr) return Fail("cannot open the X display");
+    std::string error;
+    Display* display = vitrelle::platform::OpenXDisplay(&error);
+    if (display == nullptr) return Fail(error);
     XSetErrorHandler(&IgnoreErrors);
     if (window == 0) window = DefaultRootWindow(display);
     vitrelle::platform::WindowPixels pixels;
     if (!vitrelle::platform::ReadWindowPixels(display, window, true, &pixels))
         return Fail("no such window, or its pixels cannot be read");
     XCloseDisplay(display);
-    std::string error;
     if (!vitrelle::tools::WritePng(out, pixels.width, pixels.height, pixels.rgba.data(), &error)) return Fail(error);
     return 0;
 }
