@@ -41,10 +41,11 @@ Screenshot Capture(Display* display, Window window);
 // width x height, lit in all four quadrants, mirror-symmetric about its
 // vertical centre line. The glow layers are lit by the scope's light, which
 // falls on them from one side: while glow is on (stretches of ten seconds
-// and more) the picture is brighter on one side. Captures are tried for up
-// to `seconds`; the failure tells the last one.
+// and more, now and then half a minute when several come in a row) the
+// picture is brighter on one side. Captures are tried for up to `seconds`;
+// the failure tells the last one.
 ::testing::AssertionResult FillsWithMirroredPicture(Display* display, Window window, int width, int height,
-                                                    double seconds = 30);
+                                                    double seconds = 60);
 
 void PressKey(Display* display, const char* keysymName);
 void MovePointer(Display* display, int x, int y);

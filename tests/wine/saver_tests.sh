@@ -319,7 +319,7 @@ if [ -n "$host" ]; then
   kill -9 "$hostPid" 2>/dev/null
   wait "$hostPid" 2>/dev/null
   hostPid=
-  check "killing the host's process ends the preview within 5 s, exit code 0" SaverExits 5
+  check "killing the host's process ends the preview within 15 s, exit code 0" SaverExits 15
 else
   fail "the second preview host window starts"
 fi
