@@ -6,24 +6,24 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/xscreensaver_programs.h"
+
 namespace vitrelle::platform {
 
-// A larger ~/.xscreensaver is not read (the daemon writes a few dozen KiB).
-constexpr uint64_t kPrefsMaxBytes = 1 << 20;
+// A larger ~/.xscreensaver is not read (the daemon writes a few dozen KiB):
+// the same limit as for adding the saver to its list.
+constexpr uint64_t kPrefsMaxBytes = kMaxResourceFileBytes;
 
-// The value of the last "imageDirectory:" resource in the text, trimmed of
-// blanks; lines joined at a backslash before the newline; empty when absent.
+// The value of the last "imageDirectory:" setting in the text, read as the
+// daemon reads ~/.xscreensaver (LastSettingValue); empty when absent.
 std::string ImageDirectoryFromText(const std::string& text);
 
 // "~" or "~/..." expanded with `home`, as the daemon does; a URL (the daemon
 // also takes feeds) or any text with a NUL yields empty.
 std::string ExpandImageDirectory(const std::string& value, const std::string& home);
 
-// $HOME, else the password database's home folder; empty when neither.
-std::string HomeFolder();
-
-// The expanded imageDirectory of HomeFolder()/.xscreensaver when it names a
-// folder; empty otherwise (no file, no setting, no such folder).
+// The expanded imageDirectory of ~/.xscreensaver (XScreenSaverUserFile) when
+// it names a folder; empty otherwise (no file, no setting, no such folder).
 std::string DaemonImageDirectory();
 
 // The daemon's settings panel picks files, not folders: a path that names a

@@ -117,8 +117,9 @@ std::vector<Setting> ReadSettings(const std::string& text) {
     return settings;
 }
 
-bool IsProgramsKey(const std::string& key, ResourceSyntax syntax) {
-    if (syntax == ResourceSyntax::UserFile) return Lower(key) == "programs";
+// Whether a setting's key names the resource `lowerName` (in lower case).
+bool KeyNames(const std::string& key, const char* lowerName, ResourceSyntax syntax) {
+    if (syntax == ResourceSyntax::UserFile) return Lower(key) == lowerName;
     std::string name = Lower(Strip(key));
     for (const char* prefix : {"*", "xscreensaver.", "xscreensaver*"}) {
         if (name.rfind(prefix, 0) == 0) {
@@ -126,7 +127,7 @@ bool IsProgramsKey(const std::string& key, ResourceSyntax syntax) {
             break;
         }
     }
-    return name == "programs";
+    return name == lowerName;
 }
 
 bool IsSpace(char c) { return std::isspace((unsigned char)c) != 0; }
@@ -207,7 +208,7 @@ std::string EntryLine(const ProgramEntry& entry) {
 std::vector<std::pair<std::string, std::string>> OtherSettings(const std::string& text) {
     std::vector<std::pair<std::string, std::string>> others;
     for (const Setting& s : ReadSettings(text))
-        if (!IsProgramsKey(s.key, ResourceSyntax::UserFile)) others.emplace_back(s.key, s.value);
+        if (!KeyNames(s.key, "programs", ResourceSyntax::UserFile)) others.emplace_back(s.key, s.value);
     return others;
 }
 
@@ -232,13 +233,21 @@ bool NeedsBreakBefore(const std::string& text, size_t begin, size_t at) {
 ProgramsResource FindPrograms(const std::string& text, ResourceSyntax syntax) {
     ProgramsResource found;
     for (const Setting& s : ReadSettings(text)) {
-        if (!IsProgramsKey(s.key, syntax)) continue;
+        if (!KeyNames(s.key, "programs", syntax)) continue;
         found.found = true;
         found.begin = s.line.begin;
         found.end = s.line.end;
         found.entries = ParseEntries(s.value);
     }
     return found;
+}
+
+std::string LastSettingValue(const std::string& text, const std::string& name, ResourceSyntax syntax) {
+    const std::string lowerName = Lower(name);
+    std::string value;
+    for (const Setting& s : ReadSettings(text))
+        if (KeyNames(s.key, lowerName.c_str(), syntax)) value = s.value;
+    return value;
 }
 
 bool IsVitrelleCommand(const std::string& command) { return ProgramOf(command) == "vitrelle"; }

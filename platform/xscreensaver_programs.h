@@ -46,6 +46,10 @@ enum class ResourceSyntax {
 
 ProgramsResource FindPrograms(const std::string& text, ResourceSyntax syntax);
 
+// The value of the last setting `name` (compared ignoring case), read as
+// above; empty when the text sets none.
+std::string LastSettingValue(const std::string& text, const std::string& name, ResourceSyntax syntax);
+
 // An entry whose program (the command's first word, any folder) is vitrelle.
 bool IsVitrelleCommand(const std::string& command);
 
