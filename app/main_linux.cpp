@@ -1,6 +1,6 @@
 // vitrelle: the kaleidoscope screen saver on Linux. The command line is the
 // saver's own ("/s", "/p ID", "/c", "/a"), read from the whole line as one
-// string, after the daemon's options (shell/daemon_options.h) are taken out;
+// string, after the daemon's options (xscreensaver/daemon_options.h) are taken out;
 // the settings live in $XDG_CONFIG_HOME/vitrelle/registry.reg.
 #include <signal.h>
 
@@ -10,17 +10,17 @@
 #include <memory>
 #include <string>
 
-#include "platform/fltk_dialog.h"
-#include "platform/fltk_message_box.h"
-#include "platform/perf_counter.h"
-#include "platform/registry_file.h"
-#include "platform/stop_request.h"
-#include "platform/x11_session.h"
-#include "platform/x11_window_lookup.h"
-#include "platform/xscreensaver_prefs.h"
-#include "platform/xscreensaver_programs.h"
-#include "scopes/picture_file.h"
-#include "shell/daemon_options.h"
+#include "backends/fltk/fltk_dialog.h"
+#include "backends/fltk/fltk_message_box.h"
+#include "system/perf_counter.h"
+#include "backends/regfile/registry_file.h"
+#include "system/stop_request.h"
+#include "backends/x11/x11_session.h"
+#include "backends/x11/x11_window_lookup.h"
+#include "xscreensaver/xscreensaver_prefs.h"
+#include "xscreensaver/xscreensaver_programs.h"
+#include "pictures/picture_file.h"
+#include "xscreensaver/daemon_options.h"
 #include "shell/run_shell.h"
 #include "shell/shell_state.h"
 

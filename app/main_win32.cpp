@@ -2,9 +2,9 @@
 // command line from GetCommandLineA and the run order of one start. Exit code 0.
 #include <windows.h>
 
-#include "platform/win32_dialog.h"
-#include "platform/win32_registry.h"
-#include "platform/win32_shell_platform.h"
+#include "backends/win32/win32_dialog.h"
+#include "backends/win32/win32_registry.h"
+#include "backends/win32/win32_shell_platform.h"
 #include "shell/run_shell.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {

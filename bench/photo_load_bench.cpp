@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "engine/scope_engine.h"
-#include "platform/glx_window.h"
-#include "platform/perf_counter.h"
+#include "tools/glx_window.h"
+#include "system/perf_counter.h"
 #include "scopes/photo_scope.h"
-#include "scopes/picture_file.h"
-#include "tests/picture_fixtures.h"
+#include "pictures/picture_file.h"
+#include "tests/support/picture_fixtures.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/registry_file.h"
+#include "backends/regfile/registry_file.h"
 #include "shell/saver_settings.h"
 
 namespace {

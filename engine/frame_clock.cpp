@@ -1,6 +1,6 @@
 #include "engine/frame_clock.h"
 
-#include "platform/perf_counter.h"
+#include "system/perf_counter.h"
 
 namespace vitrelle {
 

@@ -5,7 +5,7 @@
 #include "common/gl_headers.h"
 #include "common/random.h"
 #include "engine/scope_engine.h"
-#include "platform/dir_search.h"
+#include "system/dir_search.h"
 #include "scopes/motion.h"
 
 namespace vitrelle {

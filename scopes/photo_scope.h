@@ -10,7 +10,7 @@
 
 #include "common/vec3.h"
 #include "scopes/scope.h"
-#include "scopes/tga_image.h"
+#include "pictures/tga_image.h"
 
 namespace vitrelle {
 

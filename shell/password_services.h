@@ -1,6 +1,6 @@
 // What the saver's password calls need from the system: the platform family,
 // and the password libraries with their two entry points. On Windows the real
-// ones (platform/win32_shell_platform.h); on Linux NoPasswordServices.
+// ones (backends/win32/win32_shell_platform.h); on Linux NoPasswordServices.
 #pragma once
 
 #include <cstdint>

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "tests/saver_process_test.h"
+#include "tests/support/saver_process_fixture.h"
 
 namespace vitrelle::test {
 namespace {

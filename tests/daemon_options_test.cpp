@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "scopes/picture_file.h"
+#include "pictures/picture_file.h"
 #include "shell/command_line.h"
-#include "shell/daemon_options.h"
+#include "xscreensaver/daemon_options.h"
 #include "vitrelle_version.h"
 
 namespace vitrelle::shell {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/daemon_options.h"
+#include "xscreensaver/daemon_options.h"
 
 namespace vitrelle::shell {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/dialog_units.h"
+#include "backends/fltk/dialog_units.h"
 
 namespace vitrelle::test {
 namespace {

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/file_input.h"
-#include "scopes/tga_image.h"
-#include "tests/hostile_files.h"
-#include "tests/tga_fixtures.h"
+#include "system/file_input.h"
+#include "pictures/tga_image.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/tga_fixtures.h"
 
 namespace vitrelle {
 namespace {

@@ -4,9 +4,9 @@
 // gtest before Xlib: Xlib defines None as a macro.
 #include <gtest/gtest.h>
 
-#include "platform/fltk_dialog.h"
-#include "platform/fltk_message_box.h"
-#include "platform/x11_window_lookup.h"
+#include "backends/fltk/fltk_dialog.h"
+#include "backends/fltk/fltk_message_box.h"
+#include "backends/x11/x11_window_lookup.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -20,7 +20,7 @@
 #include "shell/config_dialog.h"
 #include "shell/saver_settings.h"
 #include "shell/shell_state.h"
-#include "tests/fake_shell_platform.h"
+#include "tests/support/fake_shell_platform.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>

@@ -9,9 +9,9 @@
 
 #include "engine/engine_state.h"
 #include "engine/scope_engine.h"
-#include "platform/perf_counter.h"
-#include "tests/gl_harness.h"
-#include "tests/test_scope.h"
+#include "system/perf_counter.h"
+#include "tests/support/gl_harness.h"
+#include "tests/support/test_scope.h"
 
 namespace {
 std::atomic<bool> gCounting{false};

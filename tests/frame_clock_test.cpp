@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/frame_clock.h"
-#include "platform/perf_counter.h"
+#include "system/perf_counter.h"
 
 namespace vitrelle {
 namespace {

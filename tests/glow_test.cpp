@@ -8,11 +8,11 @@
 #include "common/gl_headers.h"
 #include "engine/engine_state.h"
 #include "engine/scope_engine.h"
-#include "platform/perf_counter.h"
-#include "tests/engine_fixture.h"
-#include "tests/gl_harness.h"
-#include "tests/picture.h"
-#include "tests/test_scope.h"
+#include "system/perf_counter.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/gl_harness.h"
+#include "tests/support/picture.h"
+#include "tests/support/test_scope.h"
 
 namespace vitrelle {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "engine/engine_state.h"
 #include "engine/scope_engine.h"
-#include "platform/perf_counter.h"
+#include "system/perf_counter.h"
 #include "scopes/parlor_scope.h"
-#include "tests/engine_fixture.h"
-#include "tests/gl_harness.h"
-#include "tests/picture.h"
-#include "tests/scripted_random.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/gl_harness.h"
+#include "tests/support/picture.h"
+#include "tests/support/scripted_random.h"
 
 namespace vitrelle {
 namespace {

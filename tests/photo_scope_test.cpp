@@ -10,16 +10,16 @@
 
 #include "engine/engine_state.h"
 #include "engine/scope_engine.h"
-#include "platform/perf_counter.h"
+#include "system/perf_counter.h"
 #include "scopes/photo_scope.h"
-#include "scopes/picture_file.h"
-#include "tests/engine_fixture.h"
-#include "tests/gl_harness.h"
-#include "tests/hostile_files.h"
-#include "tests/picture_fixtures.h"
-#include "tests/picture.h"
-#include "tests/scripted_random.h"
-#include "tests/tga_fixtures.h"
+#include "pictures/picture_file.h"
+#include "tests/support/engine_fixture.h"
+#include "tests/support/gl_harness.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/picture_fixtures.h"
+#include "tests/support/picture.h"
+#include "tests/support/scripted_random.h"
+#include "tests/support/tga_fixtures.h"
 
 namespace vitrelle {
 namespace {

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "scopes/jpeg_image.h"
-#include "scopes/picture_file.h"
-#include "scopes/picture_shrink.h"
-#include "scopes/png_image.h"
-#include "tests/hostile_files.h"
-#include "tests/picture_fixtures.h"
-#include "tests/tga_fixtures.h"
+#include "pictures/jpeg_image.h"
+#include "pictures/picture_file.h"
+#include "pictures/picture_shrink.h"
+#include "pictures/png_image.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/picture_fixtures.h"
+#include "tests/support/tga_fixtures.h"
 
 namespace vitrelle {
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/tga_fixtures.h"
+#include "tests/support/tga_fixtures.h"
 #include "tools/png_writer.h"
 
 namespace vitrelle::tools {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "common/random.h"
-#include "tests/scripted_random.h"
+#include "tests/support/scripted_random.h"
 
 namespace vitrelle {
 namespace {

@@ -30,10 +30,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry_file.h"
-#include "platform/registry_text.h"
+#include "backends/regfile/registry_file.h"
+#include "backends/regfile/registry_text.h"
 #include "shell/saver_settings.h"
-#include "tests/registry_fixtures.h"
+#include "tests/support/registry_fixtures.h"
 
 namespace vitrelle {
 namespace {

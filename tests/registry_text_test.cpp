@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/registry_text.h"
-#include "tests/registry_fixtures.h"
+#include "backends/regfile/registry_text.h"
+#include "tests/support/registry_fixtures.h"
 
 namespace vitrelle::test {
 namespace {

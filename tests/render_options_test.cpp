@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/picture_fixtures.h"
-#include "tests/tga_fixtures.h"
+#include "tests/support/picture_fixtures.h"
+#include "tests/support/tga_fixtures.h"
 #include "tools/render_options.h"
 
 extern char** environ;

@@ -7,7 +7,7 @@
 #include "shell/run_shell.h"
 #include "shell/saver_settings.h"
 #include "shell/shell_state.h"
-#include "tests/fake_shell_platform.h"
+#include "tests/support/fake_shell_platform.h"
 
 namespace vitrelle::test {
 namespace {

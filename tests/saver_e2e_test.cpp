@@ -8,7 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
-#include "tests/saver_process_test.h"
+#include "tests/support/saver_process_fixture.h"
 
 namespace vitrelle::test {
 namespace {

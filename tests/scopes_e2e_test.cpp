@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/picture_fixtures.h"
-#include "tests/saver_process_test.h"
+#include "tests/support/picture_fixtures.h"
+#include "tests/support/saver_process_fixture.h"
 
 namespace vitrelle::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "scopes/tga_image.h"
-#include "tests/gl_harness.h"
-#include "tests/tga_fixtures.h"
+#include "pictures/tga_image.h"
+#include "tests/support/gl_harness.h"
+#include "tests/support/tga_fixtures.h"
 
 namespace vitrelle {
 namespace {

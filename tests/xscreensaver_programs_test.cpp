@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/xscreensaver_programs.h"
+#include "xscreensaver/xscreensaver_programs.h"
 
 namespace vitrelle::platform {
 namespace {

@@ -17,11 +17,11 @@
 #include <vector>
 
 #include "engine/scope_engine.h"
-#include "platform/dir_search.h"
-#include "platform/glx_window.h"
-#include "platform/perf_counter.h"
+#include "system/dir_search.h"
+#include "tools/glx_window.h"
+#include "system/perf_counter.h"
 #include "scopes/photo_scope.h"
-#include "scopes/picture_file.h"
+#include "pictures/picture_file.h"
 #include "tools/png_writer.h"
 #include "tools/render_options.h"
 

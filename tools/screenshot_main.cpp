@@ -7,9 +7,9 @@
 #include <cstring>
 #include <string>
 
-#include "platform/x11_capture.h"
-#include "platform/x_display.h"
-#include "shell/daemon_options.h"
+#include "tools/x11_capture.h"
+#include "backends/x11/x11_display.h"
+#include "xscreensaver/daemon_options.h"
 #include "tools/png_writer.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "scopes/tga_image.h"
+#include "pictures/tga_image.h"
 
 namespace vitrelle::fuzz {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scopes/png_image.h"
+#include "pictures/png_image.h"
 #include "tests/fuzz/decoder_fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

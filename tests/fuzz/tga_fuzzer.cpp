@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "scopes/tga_image.h"
+#include "pictures/tga_image.h"
 #include "tests/fuzz/decoder_fuzzing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -4,10 +4,10 @@
 // Prints the measures; exit code 0 when both hold, 1 when the picture is
 // varied but not symmetric, 3 when it is uniform, 2 when the file cannot be
 // read. Native host program, no libraries; the mirror measure is shared with
-// the end-to-end tests (tests/mirror_measure.h).
+// the end-to-end tests (tests/support/mirror_measure.h).
 //
 //   picture_check FILE X Y W H
-#include "../mirror_measure.h"
+#include "../support/mirror_measure.h"
 
 #include <algorithm>
 #include <cmath>

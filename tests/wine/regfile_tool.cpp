@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/registry_file.h"
+#include "backends/regfile/registry_file.h"
 #include "shell/saver_settings.h"
 
 int main(int argc, char** argv) {

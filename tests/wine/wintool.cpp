@@ -22,7 +22,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/win32_shell_platform.h"
+#include "backends/win32/win32_shell_platform.h"
 
 namespace {
 

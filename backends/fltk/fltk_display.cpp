@@ -1,0 +1,61 @@
+#include "backends/fltk/fltk_display.h"
+
+#include <FL/Fl.H>
+#include <FL/Fl_Window.H>
+#include <FL/x.H>
+#include <X11/Xlib.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "system/stop_request.h"
+#include "backends/x11/x11_display.h"
+
+namespace vitrelle::platform {
+namespace {
+
+// A stop request closes every window of ours, which ends every modal loop:
+// the dialog's and the message box's.
+void OnStopRequest(int, void*) {
+    while (Fl_Window* window = Fl::first_window()) window->hide();
+}
+
+// FLTK's waits then wake on a stop request; the pipe exists from before the
+// signal handlers, usually from before the display.
+void WatchStopRequest() {
+    static bool watching = false;
+    if (watching || StopRequestFd() < 0) return;
+    Fl::add_fd(StopRequestFd(), FL_READ, &OnStopRequest);
+    watching = true;
+}
+
+[[noreturn]] void Fatal(const char* format, ...) {
+    std::fputs("vitrelle: ", stderr);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+    _exit(1);
+}
+
+}  // namespace
+
+bool OpenFltkDisplay(std::string* error) {
+    if (fl_display != nullptr) {
+        WatchStopRequest();
+        return true;
+    }
+    // FLTK would end the process when it cannot connect; Xlib only answers.
+    Display* display = OpenXDisplay(error);
+    if (display == nullptr) return false;
+    fl_open_display(display);
+    // FLTK's only fatal error from here on is a lost connection.
+    Fl::fatal = &Fatal;
+    WatchStopRequest();
+    return true;
+}
+
+}  // namespace vitrelle::platform

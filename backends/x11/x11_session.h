@@ -1,0 +1,41 @@
+// The Linux saver's X connection and the shell platform on it: opens the
+// display when the run mode needs one, chooses where Saver mode draws from
+// the daemon's options, and closes the display last. Keeps Xlib out of the
+// entry point.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "xscreensaver/daemon_options.h"
+#include "shell/shell_platform.h"
+
+namespace vitrelle::platform {
+
+class X11Session {
+public:
+    // Installs the X error handlers. Without `needsDisplay` no display is
+    // opened (the modes that show nothing). `showErrorBox` shows the "Error"
+    // box (backends/fltk/fltk_message_box.h). Null, with the reason in *error,
+    // when a display is needed and cannot be opened.
+    static std::unique_ptr<X11Session> Open(bool needsDisplay, const shell::DaemonOptions& options,
+                                            void (*showErrorBox)(const char* text), std::string* error);
+    // The platform goes first, then the display.
+    ~X11Session();
+    X11Session(const X11Session&) = delete;
+    X11Session& operator=(const X11Session&) = delete;
+
+    shell::ShellPlatform& Platform();
+
+    // A signal handler calls platform::RequestStop (system/stop_request.h)
+    // and nothing of this class: the saver then ends at the next pass of its
+    // loop, or at once from its event wait.
+
+private:
+    struct Impl;
+    X11Session();
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vitrelle::platform

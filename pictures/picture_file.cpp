@@ -1,0 +1,57 @@
+#include "pictures/picture_file.h"
+
+#include <memory>
+#include <new>
+
+#include "system/dir_search.h"
+#include "pictures/jpeg_image.h"
+#include "pictures/png_image.h"
+
+namespace vitrelle {
+
+const char* const kPictureLimits =
+    "pictures: TGA, PNG and JPEG with sides up to the largest texture (16384 pixels on most drivers), "
+    "shown at most 1024 pixels a side";
+
+const std::vector<std::string>& PictureSuffixes() {
+    static const std::vector<std::string> suffixes = {".tga", ".png", ".jpg", ".jpeg"};
+    return suffixes;
+}
+
+bool DecodePicture(TgaImage& record, const char* path, unsigned maxSourceSide) {
+    const std::string name = path;
+    if (platform::EndsWithIgnoringCase(name, ".png"))
+        return DecodePngFile(record, path, maxSourceSide, kPictureShownSide);
+    if (platform::EndsWithIgnoringCase(name, ".jpg") || platform::EndsWithIgnoringCase(name, ".jpeg"))
+        return DecodeJpegFile(record, path, maxSourceSide, kPictureShownSide);
+    if (platform::EndsWithIgnoringCase(name, ".tga"))
+        return DecodeTgaFileShrunk(record, path, maxSourceSide, kPictureShownSide);
+    return false;
+}
+
+bool LoadPicture(TgaImage& record, const char* path) {
+    if (!DecodePicture(record, path, MaxTextureSide())) return false;
+    UploadPicture(record);
+    FreeTgaPixels(record);
+    return true;
+}
+
+PhotoFiles UserPictureFiles(bool (*cancelled)()) {
+    PhotoFiles files;
+    files.suffixes = PictureSuffixes();
+    files.load = &LoadPicture;
+    files.cancelled = cancelled;
+    return files;
+}
+
+ScopeFactoryFn UserPhotoScopeFactory(std::string folder, bool (*cancelled)()) {
+    if (!folder.empty() && folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
+    return [folder, cancelled](int type, ScopeEngine* engine) -> std::unique_ptr<Scope> {
+        if (type != 2) return ScopeFactory(type, engine);
+        // The factory's own arguments for type 2, with the user's folder.
+        return std::unique_ptr<Scope>(new (std::nothrow)
+                                          PhotoScope(engine, folder, false, 1.0f, 1.0f, 0.8f, UserPictureFiles(cancelled)));
+    };
+}
+
+}  // namespace vitrelle

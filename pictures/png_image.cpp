@@ -1,0 +1,138 @@
+#include "pictures/png_image.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+#include "pictures/picture_decode.h"
+
+namespace vitrelle {
+namespace {
+
+// libpng's allocations for one ancillary chunk (text, profiles) are bounded.
+constexpr png_alloc_size_t kChunkMaxBytes = png_alloc_size_t(8) << 20;
+constexpr png_uint_32 kChunkCacheMax = 256;
+
+// Where libpng's bytes come from; a short read is an error (png_error).
+struct Input {
+    PictureInput source;
+    size_t offset = 0;
+};
+
+void ReadBytes(png_structp png, png_bytep destination, size_t count) {
+    Input& in = *static_cast<Input*>(png_get_io_ptr(png));
+    size_t got = 0;
+    if (in.source.file != nullptr) {
+        got = in.source.file->Read(destination, count);
+    } else {
+        got = count < in.source.size - in.offset ? count : in.source.size - in.offset;
+        std::memcpy(destination, in.source.data + in.offset, got);
+        in.offset += got;
+    }
+    if (got != count) png_error(png, "truncated");
+}
+
+// Errors end in png_longjmp back to the setjmp in Decode; nothing is printed.
+void OnError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void OnWarning(png_structp, png_const_charp) {}
+
+// Everything Decode allocates, released by the caller whatever happened: the
+// longjmp leaves Decode's own frame without running destructors.
+struct Work {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    png_bytep row = nullptr;       // one row (progressive reading)
+    png_bytep image = nullptr;     // the whole picture (interlaced files)
+    png_bytepp rows = nullptr;
+    PictureShrinker* shrinker = nullptr;
+    TgaImage* record = nullptr;
+    unsigned maxSourceSide = 0;
+    unsigned maxSide = 0;
+};
+
+bool Decode(Work& w) {
+    if (setjmp(png_jmpbuf(w.png))) return false;
+    png_set_user_limits(w.png, w.maxSourceSide, w.maxSourceSide);
+    png_set_chunk_malloc_max(w.png, kChunkMaxBytes);
+    png_set_chunk_cache_max(w.png, kChunkCacheMax);
+    png_read_info(w.png, w.info);
+
+    const png_uint_32 width = png_get_image_width(w.png, w.info);
+    const png_uint_32 height = png_get_image_height(w.png, w.info);
+    if (width == 0 || height == 0 || width > w.maxSourceSide || height > w.maxSourceSide) return false;
+    const int colourType = png_get_color_type(w.png, w.info);
+    png_set_strip_16(w.png);
+    png_set_packing(w.png);
+    if (colourType == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(w.png);
+    if (colourType == PNG_COLOR_TYPE_GRAY || colourType == PNG_COLOR_TYPE_GRAY_ALPHA) {
+        png_set_expand_gray_1_2_4_to_8(w.png);
+        png_set_gray_to_rgb(w.png);
+    }
+    if (png_get_valid(w.png, w.info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(w.png);
+    const int passes = png_set_interlace_handling(w.png);
+    png_read_update_info(w.png, w.info);
+
+    const unsigned channels = png_get_channels(w.png, w.info);
+    const size_t rowBytes = png_get_rowbytes(w.png, w.info);
+    if ((channels != 3 && channels != 4) || png_get_bit_depth(w.png, w.info) != 8 || rowBytes != size_t(width) * channels)
+        return false;
+    if (!w.shrinker->Begin(*w.record, width, height, channels, w.maxSide, true)) return false;
+
+    if (passes == 1) {
+        w.row = static_cast<png_bytep>(std::malloc(rowBytes));
+        if (w.row == nullptr) return false;
+        for (png_uint_32 y = 0; y < height; ++y) {
+            png_read_row(w.png, w.row, nullptr);
+            w.shrinker->AddRow(w.row);
+        }
+    } else {
+        // Interlaced rows only come whole after the last pass.
+        if (uint64_t(rowBytes) * height > kPngInterlacedMaxBytes) return false;
+        w.image = static_cast<png_bytep>(std::malloc(rowBytes * height));
+        w.rows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * height));
+        if (w.image == nullptr || w.rows == nullptr) return false;
+        for (png_uint_32 y = 0; y < height; ++y) w.rows[y] = w.image + size_t(y) * rowBytes;
+        png_read_image(w.png, w.rows);
+        for (png_uint_32 y = 0; y < height; ++y) w.shrinker->AddRow(w.rows[y]);
+    }
+    png_read_end(w.png, nullptr);
+    return true;
+}
+
+bool DecodeInto(const PictureInput& source, PictureShrinker& shrinker, TgaImage& record, unsigned maxSourceSide,
+                unsigned maxSide) {
+    Input input{source};
+    Work w;
+    w.shrinker = &shrinker;
+    w.record = &record;
+    w.maxSourceSide = maxSourceSide;
+    w.maxSide = maxSide;
+    w.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &OnError, &OnWarning);
+    if (w.png == nullptr) return false;
+    w.info = png_create_info_struct(w.png);
+    bool ok = false;
+    if (w.info != nullptr) {
+        png_set_read_fn(w.png, &input, &ReadBytes);
+        ok = Decode(w);
+    }
+    png_destroy_read_struct(&w.png, w.info != nullptr ? &w.info : nullptr, nullptr);
+    std::free(w.row);
+    std::free(w.image);
+    std::free(w.rows);
+    return ok;
+}
+
+}  // namespace
+
+bool DecodePngFile(TgaImage& record, const char* path, unsigned maxSourceSide, unsigned maxSide) {
+    return DecodeShrunkFile(&DecodeInto, path, record, maxSourceSide, maxSide);
+}
+
+bool DecodePngFromMemory(TgaImage& record, const uint8_t* data, size_t size, unsigned maxSourceSide,
+                         unsigned maxSide) {
+    return DecodeShrunk(&DecodeInto, PictureInput{nullptr, data, size}, record, maxSourceSide, maxSide);
+}
+
+}  // namespace vitrelle

@@ -1,0 +1,43 @@
+#include "system/stop_request.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace vitrelle::platform {
+namespace {
+
+volatile sig_atomic_t gStop = 0;
+// Set once before any handler runs; the handler only reads them.
+int gReadEnd = -1;
+int gWriteEnd = -1;
+
+}  // namespace
+
+bool PrepareStopRequest() {
+    if (gReadEnd >= 0) return true;
+    int fds[2];
+    if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+    gReadEnd = fds[0];
+    gWriteEnd = fds[1];
+    return true;
+}
+
+void RequestStop() {
+    const int saved = errno;  // the interrupted code may be about to read it
+    gStop = 1;
+    // One byte is enough: nobody reads it, so the read end stays readable.
+    // A full pipe (many signals) refuses the byte, which changes nothing.
+    if (gWriteEnd >= 0) {
+        const char byte = 1;
+        (void)!write(gWriteEnd, &byte, 1);
+    }
+    errno = saved;
+}
+
+bool StopRequested() { return gStop != 0; }
+
+int StopRequestFd() { return gReadEnd; }
+
+}  // namespace vitrelle::platform

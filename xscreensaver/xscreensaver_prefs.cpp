@@ -1,0 +1,44 @@
+#include "xscreensaver/xscreensaver_prefs.h"
+
+#include <sys/stat.h>
+
+#include "system/atomic_file.h"
+#include "system/file_input.h"
+#include "system/home_folder.h"
+
+namespace vitrelle::platform {
+
+std::string ImageDirectoryFromText(const std::string& text) {
+    // Also with a resource prefix (*imageDirectory), as an app-defaults file writes it.
+    return LastSettingValue(text, "imageDirectory", ResourceSyntax::AppDefaults);
+}
+
+std::string ExpandImageDirectory(const std::string& value, const std::string& home) {
+    if (value.empty() || value.find('\0') != std::string::npos || value.find("://") != std::string::npos)
+        return std::string();
+    if (value[0] == '~' && (value.size() == 1 || value[1] == '/')) {
+        if (home.empty()) return std::string();
+        return home + value.substr(1);
+    }
+    return value;
+}
+
+std::string DaemonImageDirectory() {
+    const std::string path = XScreenSaverUserFile();
+    if (path.empty()) return std::string();
+    InputFile file;
+    std::string text;
+    if (!file.Open(path.c_str()) || !file.ReadAll(size_t(kPrefsMaxBytes), &text)) return std::string();
+    const std::string folder = ExpandImageDirectory(ImageDirectoryFromText(text), AbsoluteHomeFolder());
+    struct stat info;
+    if (folder.empty() || stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::string();
+    return folder;
+}
+
+std::string FolderOfPicture(const std::string& path) {
+    struct stat info;
+    if (path.empty() || stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return path;
+    return FolderOf(path);
+}
+
+}  // namespace vitrelle::platform
