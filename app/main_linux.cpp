@@ -1,6 +1,7 @@
 // vitrelle: the kaleidoscope screen saver on Linux. The command line is the
 // saver's own ("/s", "/p ID", "/c", "/a"), read from the whole line as one
-// string, after the daemon's options (xscreensaver/daemon_options.h) are taken out;
+// string, after the program's and the daemon's options (app/linux_options.h)
+// are taken out;
 // the settings live in $XDG_CONFIG_HOME/vitrelle/registry.reg.
 #include <signal.h>
 
@@ -10,43 +11,22 @@
 #include <memory>
 #include <string>
 
+#include "app/linux_options.h"
+#include "app/scope_engine_renderer.h"
 #include "backends/fltk/fltk_dialog.h"
 #include "backends/fltk/fltk_message_box.h"
-#include "system/perf_counter.h"
 #include "backends/regfile/registry_file.h"
-#include "system/stop_request.h"
 #include "backends/x11/x11_session.h"
 #include "backends/x11/x11_window_lookup.h"
-#include "xscreensaver/xscreensaver_prefs.h"
-#include "xscreensaver/xscreensaver_programs.h"
-#include "pictures/picture_file.h"
-#include "xscreensaver/daemon_options.h"
+#include "scopes/user_photo_factory.h"
 #include "shell/run_shell.h"
 #include "shell/shell_state.h"
+#include "system/perf_counter.h"
+#include "system/stop_request.h"
+#include "xscreensaver/xscreensaver_prefs.h"
+#include "xscreensaver/xscreensaver_programs.h"
 
 namespace {
-
-volatile sig_atomic_t gSignal = 0;
-
-void OnSignal(int signal) {
-    gSignal = signal;
-    vitrelle::platform::RequestStop();
-}
-
-// The saver, the dialog and the message box end at once, writing nothing,
-// and main re-raises the signal. A signal that our launcher set to be
-// ignored (nohup, a background job) stays ignored.
-void CatchEndSignals() {
-    vitrelle::platform::PrepareStopRequest();
-    struct sigaction action {};
-    action.sa_handler = &OnSignal;
-    sigemptyset(&action.sa_mask);
-    for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        struct sigaction old {};
-        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
-        sigaction(signal, &action, nullptr);
-    }
-}
 
 double Seconds() {
     vitrelle::platform::PerfCounter& counter = vitrelle::platform::SystemPerfCounter();
@@ -58,14 +38,14 @@ double Seconds() {
 
 // --help, --version and --add-to-xscreensaver: each prints and ends the run,
 // without a display.
-int RunPrintingOption(const vitrelle::shell::DaemonOptions& options) {
+int RunPrintingOption(const vitrelle::app::LinuxOptions& options) {
     using namespace vitrelle;
     std::string text;
     int status = 0;
     if (options.help) {
-        text = shell::UsageText();
+        text = app::UsageText();
     } else if (options.version) {
-        text = shell::VersionText();
+        text = app::VersionText();
     } else {
         std::string why;
         const std::string command = platform::DaemonCommandForSelf(&why);
@@ -84,28 +64,33 @@ int RunPrintingOption(const vitrelle::shell::DaemonOptions& options) {
 
 int main(int argc, char** argv) {
     using namespace vitrelle;
-    shell::DaemonOptions options;
+    app::LinuxOptions options;
     std::string error;
-    if (!shell::ParseDaemonOptions(argc, argv, &options, &error)) {
+    if (!app::ParseLinuxOptions(argc, argv, &options, &error)) {
         std::fprintf(stderr, "vitrelle: %s\n", error.c_str());
         return 2;
     }
     if (options.help || options.version || options.addToXScreenSaver) return RunPrintingOption(options);
     // Drawing into another program's window means running as the saver.
-    const bool foreign = options.root || options.haveWindowId;
+    const bool foreign = options.daemon.root || options.daemon.haveWindowId;
     if (foreign && options.rest.size() == 1) options.rest.push_back("/s");
-    const std::string line = shell::JoinCommandLine(options.rest);
+    const std::string line = app::JoinCommandLine(options.rest);
     const shell::RunMode mode = shell::ParseCommandLine(line.c_str(), [] { return shell::WindowHandle(0); }).mode;
     const bool needsDisplay =
         mode == shell::RunMode::Saver || mode == shell::RunMode::Preview || mode == shell::RunMode::Configure;
 
+    platform::SaverWindowChoice choice;
+    choice.haveWindow = platform::DaemonWindow(options.daemon, &choice.window);
+    choice.root = options.daemon.root;
     std::unique_ptr<platform::X11Session> session =
-        platform::X11Session::Open(needsDisplay, options, &platform::ShowErrorBox, &error);
+        platform::X11Session::Open(needsDisplay, choice, &platform::ShowErrorBox, &error);
     if (!session) {
         std::fprintf(stderr, "vitrelle: %s\n", error.c_str());
         return 1;
     }
-    CatchEndSignals();
+    // The saver, the dialog and the message box end at once on these,
+    // writing nothing, and the process then ends with the signal.
+    platform::StopOnSignals({SIGTERM, SIGINT, SIGHUP});
 
     const double start = Seconds();
     platform::RegistryFile registry(platform::DefaultRegistryPath());
@@ -118,9 +103,7 @@ int main(int argc, char** argv) {
     // daemon the picture folder of its own settings, else Photos/ (TGA only).
     if (options.scope > 0) {
         std::string photos = platform::FolderOfPicture(options.photos);
-        const char* daemonWindow = std::getenv("XSCREENSAVER_WINDOW");
-        const bool underDaemon = foreign || (daemonWindow != nullptr && *daemonWindow != '\0');
-        if (photos.empty() && underDaemon && options.scope == 2) photos = platform::DaemonImageDirectory();
+        if (photos.empty() && platform::UnderDaemon(options.daemon) && options.scope == 2) photos = platform::DaemonImageDirectory();
         actions.createEngine = shell::ScopeEngineFactory(
             options.scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos, &platform::StopRequested));
     }
@@ -137,9 +120,6 @@ int main(int argc, char** argv) {
     // The X connection goes last.
     session.reset();
 
-    if (gSignal != 0) {
-        signal(gSignal, SIG_DFL);
-        raise(gSignal);
-    }
+    platform::EndByStopSignal();
     return 0;
 }

@@ -2,7 +2,9 @@
 // command line from GetCommandLineA and the run order of one start. Exit code 0.
 #include <windows.h>
 
+#include "app/scope_engine_renderer.h"
 #include "backends/win32/win32_dialog.h"
+#include "backends/win32/win32_password_services.h"
 #include "backends/win32/win32_registry.h"
 #include "backends/win32/win32_shell_platform.h"
 #include "shell/run_shell.h"

@@ -1,6 +1,6 @@
-// The saver's engine behind the frame loop's interface.
+#include "app/scope_engine_renderer.h"
+
 #include "engine/scope_engine.h"
-#include "shell/frame_renderer.h"
 
 namespace vitrelle::shell {
 namespace {

@@ -24,11 +24,11 @@
 #include <vector>
 
 #include "engine/scope_engine.h"
-#include "tools/glx_window.h"
-#include "system/perf_counter.h"
 #include "scopes/photo_scope.h"
-#include "pictures/picture_file.h"
+#include "scopes/user_photo_factory.h"
+#include "system/perf_counter.h"
 #include "tests/support/picture_fixtures.h"
+#include "tools/glx_window.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/scope_engine.h"
-#include "tools/glx_window.h"
 #include "system/perf_counter.h"
+#include "tools/glx_window.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "system/file_input.h"
 #include "pictures/picture_shrink.h"
 #include "pictures/tga_image.h"
+#include "system/file_input.h"
 
 namespace vitrelle {
 

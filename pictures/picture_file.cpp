@@ -1,11 +1,8 @@
 #include "pictures/picture_file.h"
 
-#include <memory>
-#include <new>
-
-#include "system/dir_search.h"
 #include "pictures/jpeg_image.h"
 #include "pictures/png_image.h"
+#include "system/dir_search.h"
 
 namespace vitrelle {
 
@@ -34,24 +31,6 @@ bool LoadPicture(TgaImage& record, const char* path) {
     UploadPicture(record);
     FreeTgaPixels(record);
     return true;
-}
-
-PhotoFiles UserPictureFiles(bool (*cancelled)()) {
-    PhotoFiles files;
-    files.suffixes = PictureSuffixes();
-    files.load = &LoadPicture;
-    files.cancelled = cancelled;
-    return files;
-}
-
-ScopeFactoryFn UserPhotoScopeFactory(std::string folder, bool (*cancelled)()) {
-    if (!folder.empty() && folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
-    return [folder, cancelled](int type, ScopeEngine* engine) -> std::unique_ptr<Scope> {
-        if (type != 2) return ScopeFactory(type, engine);
-        // The factory's own arguments for type 2, with the user's folder.
-        return std::unique_ptr<Scope>(new (std::nothrow)
-                                          PhotoScope(engine, folder, false, 1.0f, 1.0f, 0.8f, UserPictureFiles(cancelled)));
-    };
 }
 
 }  // namespace vitrelle

@@ -1,12 +1,10 @@
-// Pictures as users keep them, for the Photos scope with a folder of the
-// user's choice: TGA, PNG and JPEG files by extension, each shrunk while it
+// Pictures as users keep them, for a folder of the user's choice: TGA, PNG and JPEG files by extension, each shrunk while it
 // is read so that a folder of camera photos stays small in memory.
 #pragma once
 
 #include <string>
+#include <vector>
 
-#include "scopes/photo_scope.h"
-#include "scopes/scope_factory.h"
 #include "pictures/tga_image.h"
 
 namespace vitrelle {
@@ -29,14 +27,5 @@ bool DecodePicture(TgaImage& record, const char* path, unsigned maxSourceSide);
 
 // Decodes within the largest texture and uploads it as LoadTga does.
 bool LoadPicture(TgaImage& record, const char* path);
-
-// The Photos scope's files for a folder of the user's: PictureSuffixes()
-// through LoadPicture, with PhotoFiles::cancelled as given.
-PhotoFiles UserPictureFiles(bool (*cancelled)() = nullptr);
-
-// The saver's factory, with the Photos scope showing the pictures of
-// `folder` (a path, with or without a final separator); `cancelled` may
-// stop the loading early (PhotoFiles::cancelled).
-ScopeFactoryFn UserPhotoScopeFactory(std::string folder, bool (*cancelled)() = nullptr);
 
 }  // namespace vitrelle

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "system/file_input.h"
 #include "pictures/picture_shrink.h"
+#include "system/file_input.h"
 
 namespace vitrelle {
 namespace {

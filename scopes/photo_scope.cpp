@@ -5,8 +5,8 @@
 #include "common/gl_headers.h"
 #include "common/random.h"
 #include "engine/scope_engine.h"
-#include "system/dir_search.h"
 #include "scopes/motion.h"
+#include "system/dir_search.h"
 
 namespace vitrelle {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "common/vec3.h"
-#include "scopes/scope.h"
 #include "pictures/tga_image.h"
+#include "scopes/scope.h"
 
 namespace vitrelle {
 

@@ -1,13 +1,11 @@
 // What the frame loop needs of the engine: one frame per call. The entry
-// points hand RunShell the ScopeEngine (app/scope_engine_renderer.cpp);
+// points hand RunShell the ScopeEngine (app/scope_engine_renderer.h);
 // tests hand it another factory.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-
-#include "scopes/scope_factory.h"
 
 namespace vitrelle::shell {
 
@@ -21,13 +19,6 @@ public:
 };
 
 using FrameRendererFactory = std::function<std::unique_ptr<FrameRenderer>(int width, int height, uint32_t scopeTypes)>;
-
-// The ScopeEngine with the saver's own scope (type 0). Needs a current context.
-std::unique_ptr<FrameRenderer> CreateScopeEngine(int width, int height, uint32_t scopeTypes);
-
-// The ScopeEngine with scope `type` from `factory` (--scope, --photos on
-// Linux); type 0 from ScopeFactory is CreateScopeEngine.
-FrameRendererFactory ScopeEngineFactory(int type, ScopeFactoryFn factory = &ScopeFactory);
 
 // The flags word of a frame: the scope-type mask whole, bit 16 for mirrors.
 uint32_t FrameFlags(uint32_t scopeTypes, int32_t useMirrors);

@@ -10,12 +10,6 @@ namespace vitrelle::shell {
 // A window: an HWND on Windows, an X window id on Linux; 0 is none.
 using WindowHandle = uintptr_t;
 
-// X ids travel in 32 bits. Xlib's Window is an unsigned long (64 bits on
-// Linux) and a request carries only its low 32 bits, so a larger number from
-// outside (the command line, the daemon's environment) would name some other
-// window: it names none.
-constexpr bool FitsXWindowId(uint64_t value) { return value <= 0xFFFFFFFFu; }
-
 struct Point {
     int32_t x = 0;
     int32_t y = 0;

@@ -5,13 +5,21 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
+
 namespace vitrelle::platform {
 namespace {
 
 volatile sig_atomic_t gStop = 0;
+volatile sig_atomic_t gStopSignal = 0;
 // Set once before any handler runs; the handler only reads them.
 int gReadEnd = -1;
 int gWriteEnd = -1;
+
+void OnStopSignal(int signal) {
+    gStopSignal = signal;
+    RequestStop();
+}
 
 }  // namespace
 
@@ -39,5 +47,28 @@ void RequestStop() {
 bool StopRequested() { return gStop != 0; }
 
 int StopRequestFd() { return gReadEnd; }
+
+void StopOnSignals(std::initializer_list<int> signals) {
+    PrepareStopRequest();
+    struct sigaction action {};
+    action.sa_handler = &OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (int signal : signals) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+        sigaction(signal, &action, nullptr);
+    }
+}
+
+int StopSignal() { return gStopSignal; }
+
+void EndByStopSignal() {
+    const int signal = gStopSignal;
+    if (signal == 0) return;
+    ::signal(signal, SIG_DFL);
+    raise(signal);
+    std::_Exit(128 + signal);
+}
 
 }  // namespace vitrelle::platform

@@ -6,6 +6,8 @@
 // before it acts on input.
 #pragma once
 
+#include <initializer_list>
+
 namespace vitrelle::platform {
 
 // Makes the pipe, both ends non-blocking and closed on exec. Call once,
@@ -20,5 +22,18 @@ bool StopRequested();
 // Readable once a stop has been requested, for poll or FLTK's Fl::add_fd;
 // never to be read from. -1 before PrepareStopRequest.
 int StopRequestFd();
+
+// Prepares the request and installs, for each of `signals`, a handler that
+// records the signal and calls RequestStop. A signal that the launcher set
+// to be ignored (nohup, a background job) stays ignored. Interrupted system
+// calls restart: whoever waits watches StopRequestFd.
+void StopOnSignals(std::initializer_list<int> signals);
+
+// The last signal that asked to stop, 0 for none.
+int StopSignal();
+
+// After a signal asked to stop, ends the process as that signal would have,
+// so the caller sees it; returns at once otherwise.
+void EndByStopSignal();
 
 }  // namespace vitrelle::platform

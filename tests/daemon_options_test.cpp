@@ -6,24 +6,30 @@
 #include <string>
 #include <vector>
 
+#include "app/linux_options.h"
+#include "backends/x11/x11_window_id.h"
 #include "pictures/picture_file.h"
 #include "shell/command_line.h"
-#include "xscreensaver/daemon_options.h"
 #include "vitrelle_version.h"
 
-namespace vitrelle::shell {
+namespace vitrelle::app {
 namespace {
+
+using shell::CommandLine;
+using shell::ParseCommandLine;
+using shell::RunMode;
+using shell::WindowHandle;
 
 struct Parsed {
     bool ok = false;
-    DaemonOptions options;
+    LinuxOptions options;
 };
 
 Parsed Parse(std::vector<const char*> args) {
     args.insert(args.begin(), "/usr/libexec/xscreensaver/vitrelle");
     Parsed parsed;
     std::string error;
-    parsed.ok = ParseDaemonOptions(int(args.size()), args.data(), &parsed.options, &error);
+    parsed.ok = ParseLinuxOptions(int(args.size()), args.data(), &parsed.options, &error);
     if (!parsed.ok) {
         EXPECT_FALSE(error.empty());
     }
@@ -53,9 +59,9 @@ TEST(DaemonOptionsTest, TakesItsOwnOptionsAndKeepsTheRestInOrder) {
         const Parsed p = Parse(c.args);
         SCOPED_TRACE(c.line);
         ASSERT_TRUE(p.ok);
-        EXPECT_EQ(p.options.root, c.root);
-        EXPECT_EQ(p.options.haveWindowId, c.haveWindowId);
-        EXPECT_EQ(p.options.windowId, c.windowId);
+        EXPECT_EQ(p.options.daemon.root, c.root);
+        EXPECT_EQ(p.options.daemon.haveWindowId, c.haveWindowId);
+        EXPECT_EQ(p.options.daemon.windowId, c.windowId);
         EXPECT_EQ(p.options.useMirrors, c.useMirrors);
         EXPECT_EQ(JoinCommandLine(p.options.rest), c.line);
     }
@@ -66,7 +72,7 @@ TEST(DaemonOptionsTest, RejectsAWindowIdThatIsNotOne) {
                            "99999999999999999999999"}) {
         EXPECT_FALSE(Parse({"--window-id", id}).ok) << "\"" << id << "\"";
         unsigned long value = 7;
-        EXPECT_FALSE(ParseWindowId(id, &value)) << "\"" << id << "\"";
+        EXPECT_FALSE(platform::ParseWindowId(id, &value)) << "\"" << id << "\"";
         EXPECT_EQ(value, 7u);
     }
     EXPECT_FALSE(Parse({"--window-id"}).ok);
@@ -106,8 +112,8 @@ TEST(DaemonOptionsTest, TakesTheScopeAndThePhotoFolderWithEveryMode) {
         ASSERT_TRUE(p.ok);
         EXPECT_EQ(p.options.scope, c.scope);
         EXPECT_EQ(p.options.photos, c.photos);
-        EXPECT_EQ(p.options.root, c.root);
-        EXPECT_EQ(p.options.haveWindowId, c.haveWindowId);
+        EXPECT_EQ(p.options.daemon.root, c.root);
+        EXPECT_EQ(p.options.daemon.haveWindowId, c.haveWindowId);
         EXPECT_EQ(JoinCommandLine(p.options.rest), c.line);
     }
 }
@@ -153,9 +159,9 @@ TEST(DaemonOptionsTest, RefusesAScopeOutOfRangeOrMissingValues) {
     for (Case c : cases) {
         SCOPED_TRACE(c.error);
         c.args.insert(c.args.begin(), "vitrelle");
-        DaemonOptions options;
+        LinuxOptions options;
         std::string error;
-        EXPECT_FALSE(ParseDaemonOptions(int(c.args.size()), c.args.data(), &options, &error));
+        EXPECT_FALSE(ParseLinuxOptions(int(c.args.size()), c.args.data(), &options, &error));
         EXPECT_EQ(error, c.error);
     }
 }
@@ -203,4 +209,4 @@ TEST(DaemonOptionsTest, NoProgramNameChangesWhatTheLineMeans) {
 }
 
 }  // namespace
-}  // namespace vitrelle::shell
+}  // namespace vitrelle::app

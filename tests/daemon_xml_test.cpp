@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "xscreensaver/daemon_options.h"
+#include "app/linux_options.h"
 
-namespace vitrelle::shell {
+namespace vitrelle::app {
 namespace {
 
 std::string ReadDescription() {
@@ -47,10 +47,10 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
-bool TakesEveryWord(const std::vector<std::string>& words, DaemonOptions* options, std::string* error) {
+bool TakesEveryWord(const std::vector<std::string>& words, LinuxOptions* options, std::string* error) {
     std::vector<const char*> argv{"vitrelle"};
     for (const std::string& w : words) argv.push_back(w.c_str());
-    return ParseDaemonOptions(int(argv.size()), argv.data(), options, error) && options->rest.size() == 1;
+    return ParseLinuxOptions(int(argv.size()), argv.data(), options, error) && options->rest.size() == 1;
 }
 
 TEST(DaemonDescriptionTest, NamesVitrelleAsAGlScreenSaver) {
@@ -69,20 +69,20 @@ TEST(DaemonDescriptionTest, EveryOptionItPassesIsOneTheProgramTakes) {
     for (const std::string& value : passed) {
         const std::vector<std::string> words = Words(value);
         EXPECT_FALSE(words.empty()) << "empty option in the description";
-        DaemonOptions options;
+        LinuxOptions options;
         std::string error;
         EXPECT_TRUE(TakesEveryWord(words, &options, &error)) << "\"" << value << "\" " << error;
         all.insert(all.end(), words.begin(), words.end());
     }
     // The whole line as the daemon builds it, and as its settings preview
     // extends it with its own window.
-    DaemonOptions options;
+    LinuxOptions options;
     std::string error;
     EXPECT_TRUE(TakesEveryWord(all, &options, &error)) << error;
     all.insert(all.end(), {"--window-id", "0x2A00007"});
     ASSERT_TRUE(TakesEveryWord(all, &options, &error)) << error;
-    EXPECT_TRUE(options.haveWindowId);
-    EXPECT_EQ(options.windowId, 0x2A00007u);
+    EXPECT_TRUE(options.daemon.haveWindowId);
+    EXPECT_EQ(options.daemon.windowId, 0x2A00007u);
 }
 
 TEST(DaemonDescriptionTest, CommandDrawsIntoTheDaemonsWindowAndUncheckedMirrorsTurnThemOff) {
@@ -96,10 +96,10 @@ TEST(DaemonDescriptionTest, CommandDrawsIntoTheDaemonsWindowAndUncheckedMirrorsT
                           Case{R"re(<boolean\s[^>]*_label="Use mirrors"[^>]*arg-unset="([^"]*)")re", false, 0}}) {
         std::smatch match;
         ASSERT_TRUE(std::regex_search(xml, match, std::regex(c.element))) << c.element;
-        DaemonOptions options;
+        LinuxOptions options;
         std::string error;
         ASSERT_TRUE(TakesEveryWord(Words(match[1]), &options, &error)) << match[1] << " " << error;
-        EXPECT_EQ(options.root, c.root) << match[1];
+        EXPECT_EQ(options.daemon.root, c.root) << match[1];
         EXPECT_EQ(options.useMirrors, c.useMirrors) << match[1];
     }
 }
@@ -124,7 +124,7 @@ TEST(DaemonDescriptionTest, OffersEachScopeAndThePhotoFolder) {
         const bool passes = std::regex_search(element, set, std::regex(R"re(arg-set="([^"]*)")re"));
         EXPECT_EQ(passes, index > 0);
         if (!passes) continue;
-        DaemonOptions parsed;
+        LinuxOptions parsed;
         std::string error;
         ASSERT_TRUE(TakesEveryWord(Words(set[1]), &parsed, &error)) << error;
         EXPECT_EQ(parsed.scope, index);
@@ -136,11 +136,11 @@ TEST(DaemonDescriptionTest, OffersEachScopeAndThePhotoFolder) {
     std::vector<std::string> words = Words(folder[1]);
     ASSERT_EQ(words.size(), 2u);
     words[1] = "/home/user/My Pictures";
-    DaemonOptions parsed;
+    LinuxOptions parsed;
     std::string error;
     ASSERT_TRUE(TakesEveryWord(words, &parsed, &error)) << error;
     EXPECT_EQ(parsed.photos, "/home/user/My Pictures");
 }
 
 }  // namespace
-}  // namespace vitrelle::shell
+}  // namespace vitrelle::app

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "system/file_input.h"
 #include "pictures/tga_image.h"
+#include "system/file_input.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/tga_fixtures.h"
 

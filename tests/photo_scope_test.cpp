@@ -10,14 +10,14 @@
 
 #include "engine/engine_state.h"
 #include "engine/scope_engine.h"
-#include "system/perf_counter.h"
 #include "scopes/photo_scope.h"
-#include "pictures/picture_file.h"
+#include "scopes/user_photo_factory.h"
+#include "system/perf_counter.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/gl_harness.h"
 #include "tests/support/hostile_files.h"
-#include "tests/support/picture_fixtures.h"
 #include "tests/support/picture.h"
+#include "tests/support/picture_fixtures.h"
 #include "tests/support/scripted_random.h"
 #include "tests/support/tga_fixtures.h"
 

@@ -12,8 +12,8 @@
 
 #include "engine/engine_state.h"
 #include "engine/scope_engine.h"
-#include "system/perf_counter.h"
 #include "scopes/platonic_scope.h"
+#include "system/perf_counter.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/gl_harness.h"
 #include "tests/support/picture.h"

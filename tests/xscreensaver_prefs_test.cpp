@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <string>
 
-#include "xscreensaver/xscreensaver_prefs.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/tga_fixtures.h"
+#include "xscreensaver/xscreensaver_prefs.h"
 
 namespace vitrelle::platform {
 namespace {

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,11 +16,13 @@
 #include <vector>
 
 #include "engine/scope_engine.h"
-#include "system/dir_search.h"
-#include "tools/glx_window.h"
-#include "system/perf_counter.h"
-#include "scopes/photo_scope.h"
 #include "pictures/picture_file.h"
+#include "scopes/photo_scope.h"
+#include "scopes/user_photo_factory.h"
+#include "system/dir_search.h"
+#include "system/perf_counter.h"
+#include "system/stop_request.h"
+#include "tools/glx_window.h"
 #include "tools/png_writer.h"
 #include "tools/render_options.h"
 
@@ -41,31 +42,6 @@ void ShowProgress(int done, int total) {
                  std::string(size_t(width - filled), ' ').c_str(), done, total);
     if (done == total) std::fputc('\n', stderr);
     std::fflush(stderr);
-}
-
-// The signal that asked the run to stop, or 0.
-volatile std::sig_atomic_t gStopSignal = 0;
-
-extern "C" void OnStopSignal(int signal) { gStopSignal = signal; }
-
-void CatchStopSignals() {
-    for (int signal : {SIGINT, SIGTERM}) {
-        struct sigaction previous;
-        // Left ignored when the caller ignores it (a background job).
-        if (sigaction(signal, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) continue;
-        struct sigaction action = {};
-        action.sa_handler = OnStopSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        sigaction(signal, &action, nullptr);
-    }
-}
-
-// Ends the process as the signal itself would have, so the caller sees it.
-[[noreturn]] void DieOfSignal(int signal) {
-    std::signal(signal, SIG_DFL);
-    std::raise(signal);
-    std::_Exit(128 + signal);
 }
 
 std::string FramePath(const RenderOptions& options, int frame) {
@@ -120,7 +96,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    CatchStopSignals();
+    vitrelle::platform::StopOnSignals({SIGINT, SIGTERM});
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
     if (ec) return Fail(options.outDir + ": " + ec.message(), 1);
@@ -151,7 +127,7 @@ int main(int argc, char** argv) {
     std::vector<double> frameMs;
     if (options.timing) frameMs.reserve(size_t(options.frames));
 
-    for (int frame = 1; frame <= options.frames && gStopSignal == 0; ++frame) {
+    for (int frame = 1; frame <= options.frames && !vitrelle::platform::StopRequested(); ++frame) {
         counter.Set(std::llround(frame * 1e9 / options.fps));
         const auto begin = std::chrono::steady_clock::now();
         const bool swap = engine->RenderFrame(flags);
@@ -168,9 +144,9 @@ int main(int argc, char** argv) {
             return Fail(error, 1);
         if (progress && (frame % 10 == 0 || frame == options.frames)) ShowProgress(frame, options.frames);
     }
-    if (gStopSignal != 0) {
+    if (vitrelle::platform::StopRequested()) {
         if (progress) std::fputc('\n', stderr);
-        DieOfSignal(gStopSignal);
+        vitrelle::platform::EndByStopSignal();
     }
 
     if (options.timing) {

@@ -7,10 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "tools/x11_capture.h"
 #include "backends/x11/x11_display.h"
-#include "xscreensaver/daemon_options.h"
+#include "backends/x11/x11_error_trap.h"
+#include "backends/x11/x11_window_id.h"
 #include "tools/png_writer.h"
+#include "tools/x11_capture.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ int Fail(const std::string& message) {
     return 1;
 }
 
-int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -28,7 +27,7 @@ int main(int argc, char** argv) {
     std::string out;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc) {
-            if (!vitrelle::shell::ParseWindowId(argv[++i], &window)) return Fail("--window expects a window id");
+            if (!vitrelle::platform::ParseWindowId(argv[++i], &window)) return Fail("--window expects a window id");
         } else if (out.empty() && argv[i][0] != '-') {
             out = argv[i];
         } else {
@@ -39,7 +38,8 @@ int main(int argc, char** argv) {
     std::string error;
     Display* display = vitrelle::platform::OpenXDisplay(&error);
     if (display == nullptr) return Fail(error);
-    XSetErrorHandler(&IgnoreErrors);
+    // An error of the capture's requests is its answer, not the end.
+    vitrelle::platform::InstallX11ErrorHandlers();
     if (window == 0) window = DefaultRootWindow(display);
     vitrelle::platform::WindowPixels pixels;
     if (!vitrelle::platform::ReadWindowPixels(display, window, true, &pixels))

@@ -15,10 +15,10 @@
 #include <cstdio>
 
 #include "backends/fltk/fltk_display.h"
-#include "system/stop_request.h"
-#include "backends/x11/x11_window_lookup.h"
 #include "backends/x11/x11_error_trap.h"
+#include "backends/x11/x11_window_lookup.h"
 #include "shell/types.h"
+#include "system/stop_request.h"
 
 namespace vitrelle::platform {
 namespace {

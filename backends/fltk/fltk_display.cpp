@@ -9,8 +9,8 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "system/stop_request.h"
 #include "backends/x11/x11_display.h"
+#include "system/stop_request.h"
 
 namespace vitrelle::platform {
 namespace {

@@ -14,10 +14,10 @@
 #include <cstring>
 #include <utility>
 
+#include "backends/regfile/registry_text.h"
 #include "system/atomic_file.h"
 #include "system/file_input.h"
 #include "system/home_folder.h"
-#include "backends/regfile/registry_text.h"
 
 namespace vitrelle::platform {
 

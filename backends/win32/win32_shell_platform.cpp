@@ -17,9 +17,6 @@ LRESULT CALLBACK SaverWndProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     return shell::SaverWindowProc(Handle(window), message, wParam, lParam);
 }
 
-using VerifyScreenSavePwdProc = BOOL(WINAPI*)(HWND);
-using PwdChangePasswordProc = DWORD(WINAPI*)(LPCSTR, HWND, DWORD, LPVOID);
-
 }  // namespace
 
 PIXELFORMATDESCRIPTOR SaverPixelFormatRequest() {
@@ -55,19 +52,6 @@ int ChooseSaverPixelFormat(HDC dc, PIXELFORMATDESCRIPTOR* chosen) {
     return format;
 }
 
-HMODULE LoadFromSystemDirectory(const char* name) {
-    if (name == nullptr || *name == '\0' || std::strpbrk(name, "\\/:") != nullptr) return nullptr;
-    char folder[MAX_PATH];
-    const UINT length = GetSystemDirectoryA(folder, sizeof(folder));
-    if (length == 0 || length >= sizeof(folder)) return nullptr;
-    std::string path(folder, length);
-    if (path.back() != '\\') path += '\\';
-    path += name;
-    // A full path is never searched for; LOAD_WITH_ALTERED_SEARCH_PATH makes
-    // the library's own imports resolve from its folder (the system's) too.
-    return LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
-}
-
 shell::Point Win32ShellPlatform::GetCursorPos() {
     POINT point = {0, 0};
     ::GetCursorPos(&point);
@@ -98,41 +82,6 @@ void Win32ShellPlatform::SetCursor(shell::CursorKind cursor) {
 intptr_t Win32ShellPlatform::DefaultHandling(shell::WindowHandle window, uint32_t message, uintptr_t wParam,
                                              intptr_t lParam) {
     return DefWindowProcA(Hwnd(window), message, wParam, lParam);
-}
-
-bool Win32PasswordServices::IsNtFamily() {
-    OSVERSIONINFOA info;
-    std::memset(&info, 0, sizeof(info));
-    info.dwOSVersionInfoSize = sizeof(info);
-    // A failed query proves nothing: keep asking for the password.
-    if (!GetVersionExA(&info)) return false;
-    return info.dwPlatformId == VER_PLATFORM_WIN32_NT;
-}
-
-shell::LibraryHandle Win32PasswordServices::LoadSystemLibrary(const char* name) {
-    return reinterpret_cast<shell::LibraryHandle>(LoadFromSystemDirectory(name));
-}
-
-void* Win32PasswordServices::GetProcAddress(shell::LibraryHandle library, const char* name) {
-    const FARPROC proc = ::GetProcAddress(reinterpret_cast<HMODULE>(library), name);
-    void* result = nullptr;
-    static_assert(sizeof(proc) == sizeof(result), "function and data pointers differ in size");
-    std::memcpy(&result, &proc, sizeof(result));
-    return result;
-}
-
-void Win32PasswordServices::FreeLibrary(shell::LibraryHandle library) { ::FreeLibrary(reinterpret_cast<HMODULE>(library)); }
-
-int Win32PasswordServices::CallVerifyScreenSavePwd(void* proc, shell::WindowHandle parent) {
-    VerifyScreenSavePwdProc verify = nullptr;
-    std::memcpy(&verify, &proc, sizeof(verify));
-    return verify(Hwnd(parent));
-}
-
-void Win32PasswordServices::CallPwdChangePassword(void* proc, const char* provider, shell::WindowHandle parent) {
-    PwdChangePasswordProc change = nullptr;
-    std::memcpy(&change, &proc, sizeof(change));
-    change(provider, Hwnd(parent), 0, nullptr);
 }
 
 bool Win32ShellPlatform::RegisterWindowClass() {

@@ -1,5 +1,5 @@
 // The shell's platform on Windows: the real window class, window, message
-// loop, pixel format, WGL context, cursor and password libraries. Messages
+// loop, pixel format, WGL context and cursor. Messages
 // go to shell::SaverWindowProc unchanged (the shell uses Win32's numbers).
 #pragma once
 
@@ -10,7 +10,6 @@
 #undef PeekMessage
 #undef DispatchMessage
 
-#include "shell/password_services.h"
 #include "shell/shell_platform.h"
 
 namespace vitrelle::platform {
@@ -27,23 +26,6 @@ int ChooseSaverPixelFormat(HDC dc, PIXELFORMATDESCRIPTOR* chosen = nullptr);
 
 // The request itself, as the saver states it.
 PIXELFORMATDESCRIPTOR SaverPixelFormatRequest();
-
-// Loads a library from the system directory only, by its full path, so that
-// a copy planted in the current folder or the program's folder is never
-// used. 0 when the name holds a path or the file is not there.
-HMODULE LoadFromSystemDirectory(const char* name);
-
-// The version test and the password libraries, loaded from the system
-// directory only.
-class Win32PasswordServices : public shell::PasswordServices {
-public:
-    bool IsNtFamily() override;
-    shell::LibraryHandle LoadSystemLibrary(const char* name) override;
-    void* GetProcAddress(shell::LibraryHandle library, const char* name) override;
-    void FreeLibrary(shell::LibraryHandle library) override;
-    int CallVerifyScreenSavePwd(void* proc, shell::WindowHandle parent) override;
-    void CallPwdChangePassword(void* proc, const char* provider, shell::WindowHandle parent) override;
-};
 
 class Win32ShellPlatform : public shell::ShellPlatform {
 public:

@@ -4,8 +4,8 @@
 #include <GL/glx.h>
 
 #include "backends/x11/glx_config.h"
-#include "backends/x11/x11_shell_platform.h"
 #include "backends/x11/x11_error_trap.h"
+#include "backends/x11/x11_shell_platform.h"
 
 namespace vitrelle::platform {
 

@@ -1,27 +1,19 @@
 #include "backends/x11/x11_session.h"
 
-#include <cstdlib>
-
-#include "backends/x11/x11_shell_platform.h"
 #include "backends/x11/x11_display.h"
 #include "backends/x11/x11_error_trap.h"
+#include "backends/x11/x11_shell_platform.h"
 
 namespace vitrelle::platform {
 namespace {
 
-// --window-id wins; otherwise the daemon's window when it names one, and
-// with --root the root window when it does not.
-SaverTarget SaverTargetFor(const shell::DaemonOptions& options, Display* display) {
+// The window named, else with `root` the root window, else one of our own.
+SaverTarget SaverTargetFor(const SaverWindowChoice& choice, Display* display) {
     SaverTarget target;
-    unsigned long id = 0;
-    if (options.haveWindowId) {
+    if (choice.haveWindow) {
         target.foreign = true;
-        target.window = options.windowId;
-    } else if (const char* daemon = std::getenv("XSCREENSAVER_WINDOW");
-               daemon != nullptr && shell::ParseWindowId(daemon, &id) && id != 0) {
-        target.foreign = true;
-        target.window = id;
-    } else if (options.root && display != nullptr) {
+        target.window = choice.window;
+    } else if (choice.root && display != nullptr) {
         target.foreign = true;
         target.window = DefaultRootWindow(display);
     }
@@ -42,7 +34,7 @@ X11Session::~X11Session() {
     if (impl_->display != nullptr) XCloseDisplay(impl_->display);
 }
 
-std::unique_ptr<X11Session> X11Session::Open(bool needsDisplay, const shell::DaemonOptions& options,
+std::unique_ptr<X11Session> X11Session::Open(bool needsDisplay, const SaverWindowChoice& choice,
                                              void (*showErrorBox)(const char* text), std::string* error) {
     InstallX11ErrorHandlers();
     std::unique_ptr<X11Session> session(new X11Session);
@@ -51,7 +43,7 @@ std::unique_ptr<X11Session> X11Session::Open(bool needsDisplay, const shell::Dae
         if (session->impl_->display == nullptr) return nullptr;
     }
     Display* display = session->impl_->display;
-    session->impl_->platform = std::make_unique<X11ShellPlatform>(display, SaverTargetFor(options, display), showErrorBox);
+    session->impl_->platform = std::make_unique<X11ShellPlatform>(display, SaverTargetFor(choice, display), showErrorBox);
     return session;
 }
 

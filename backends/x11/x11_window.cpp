@@ -17,11 +17,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "backends/x11/x11_error_trap.h"
+#include "backends/x11/x11_shell_platform.h"
+#include "backends/x11/x11_window_id.h"
+#include "shell/window_proc.h"
 #include "system/perf_counter.h"
 #include "system/stop_request.h"
-#include "backends/x11/x11_shell_platform.h"
-#include "backends/x11/x11_error_trap.h"
-#include "shell/window_proc.h"
 
 namespace vitrelle::platform {
 namespace {
@@ -165,7 +166,7 @@ bool X11ShellPlatform::GetWindowRect(shell::WindowHandle window, shell::Rect* re
     Window child = 0;
     int x = 0, y = 0;
     const Window target = Window(window);
-    if (window == 0 || !shell::FitsXWindowId(window)) return false;
+    if (window == 0 || !FitsXWindowId(window)) return false;
     const bool ok = WithoutXError(display_, [&] {
         if (XGetWindowAttributes(display_, target, &attributes))
             XTranslateCoordinates(display_, target, root_, 0, 0, &x, &y, &child);
@@ -209,7 +210,7 @@ shell::WindowHandle X11ShellPlatform::CreateOwnWindow(bool preview, shell::Windo
     if (preview) {
         // The size came from the host's rectangle; a host that is gone by now
         // fails the selection below.
-        if (parent == 0 || !shell::FitsXWindowId(parent)) return 0;
+        if (parent == 0 || !FitsXWindowId(parent)) return 0;
         parentWindow = Window(parent);
         host_ = parentWindow;
         // Follow the host's size; its other events stay its own.

@@ -5,8 +5,8 @@
 
 #include <cstring>
 
-#include "tools/x11_capture.h"
 #include "tests/support/test_clock.h"
+#include "tools/x11_capture.h"
 
 namespace vitrelle::test {
 

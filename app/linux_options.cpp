@@ -1,0 +1,134 @@
+#include "app/linux_options.h"
+
+#include "pictures/picture_file.h"
+#include "vitrelle_version.h"
+
+namespace vitrelle::app {
+
+const char* const kScopeChoices = "0 (Platonic Solids), 1 (Classic Parlor) or 2 (Photos)";
+
+bool ParseLinuxOptions(int argc, const char* const* argv, LinuxOptions* options, std::string* error) {
+    *options = LinuxOptions();
+    options->rest.push_back(argc > 0 && argv[0] != nullptr ? argv[0] : "vitrelle");
+    for (int i = 1; i < argc; ++i) {
+        const int taken = platform::TakeDaemonOption(argc, argv, i, &options->daemon, error);
+        if (taken < 0) return false;
+        if (taken > 0) {
+            i += taken - 1;
+            continue;
+        }
+        const std::string arg = argv[i];
+        if (arg == "--scope" || arg == "-scope") {
+            const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+            if (value == nullptr || value[0] < '0' || value[0] >= char('0' + kScopeCount) || value[1] != '\0') {
+                *error = arg + " expects " + kScopeChoices;
+                return false;
+            }
+            options->scope = value[0] - '0';
+            ++i;
+        } else if (arg == "--photos" || arg == "-photos") {
+            if (i + 1 >= argc || argv[i + 1] == nullptr) {
+                *error = arg + " expects a folder of pictures";
+                return false;
+            }
+            options->photos = argv[i + 1];
+            ++i;
+        } else if (arg == "--mirrors") {
+            options->useMirrors = 1;
+        } else if (arg == "--no-mirrors") {
+            options->useMirrors = 0;
+        } else if (arg == "--help") {
+            options->help = true;
+        } else if (arg == "--version") {
+            options->version = true;
+        } else if (arg == "--add-to-xscreensaver") {
+            options->addToXScreenSaver = true;
+        } else {
+            options->rest.push_back(arg);
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Text for the option column: words filled to 80 columns, each line after
+// the first indented like the column.
+std::string OptionText(const std::string& text) {
+    constexpr size_t kIndent = 25, kWidth = 80;
+    std::string out, line;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find(' ', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string word = text.substr(start, end - start);
+        if (!line.empty() && kIndent + line.size() + 1 + word.size() > kWidth) {
+            out += line + "\n" + std::string(kIndent, ' ');
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        start = end + 1;
+    }
+    return out + line + "\n";
+}
+
+}  // namespace
+
+std::string UsageText() {
+    return "Usage: vitrelle [/s | /p ID | /c [ID] | /a]\n"
+           "       vitrelle [--root] [--window-id ID] [--mirrors | --no-mirrors]\n"
+           "                [--scope N] [--photos DIR] [/s | /p ID]\n"
+           "       vitrelle --add-to-xscreensaver | --help | --version\n"
+           "\n"
+           "Vitrelle, a kaleidoscope screen saver for X11.\n"
+           "\n"
+           "Run modes: one letter after / or -, in either case; a number may follow\n"
+           "after spaces or a colon (/p:1234):\n"
+           "  /s          the saver, full screen on the primary monitor\n"
+           "  /p ID       a preview in the X window ID (decimal); /l is the same\n"
+           "  /c [ID]     the settings dialog, owned by window ID, else by the focused window\n"
+           "  /a          change the password: does nothing, the session's locker owns it\n"
+           "  (none)      the settings dialog, with no owner\n"
+           "\n"
+           "Options for the X screen-saver daemon, taken out before the run mode is read:\n"
+           "  --root, -root          the saver, in the window named by $XSCREENSAVER_WINDOW,\n"
+           "                         else in the root window\n"
+           "  --window-id ID, -window-id ID\n"
+           "                         the saver, in window ID (hexadecimal after 0x, else decimal)\n"
+           "  --mirrors, --no-mirrors\n"
+           "                         use or do not use the mirrors for this run\n"
+           "  --scope N, -scope N    " +
+           OptionText(std::string("the scope for this run: ") + kScopeChoices) +
+           "  --photos DIR, -photos DIR\n"
+           "                         " +
+           OptionText(std::string("the Photos scope's pictures from DIR (under the daemon without it: its "
+                                  "imageDirectory, else Photos/ here); ") +
+                      kPictureLimits) +
+           "  --add-to-xscreensaver  add \"Vitrelle screen saver\" to the display modes in\n"
+           "                         ~/.xscreensaver (starting from the system's list when\n"
+           "                         the file sets none), then end\n"
+           "  --help                 print this text and end\n"
+           "  --version              print the version and end\n"
+           "\n"
+           "Settings: $XDG_CONFIG_HOME/vitrelle/registry.reg (by default\n"
+           "~/.config/vitrelle/registry.reg), written by the settings dialog (vitrelle /c).\n";
+}
+
+std::string VersionText() { return "vitrelle " VITRELLE_VERSION "\n"; }
+
+std::string JoinCommandLine(const std::vector<std::string>& args) {
+    // The saver's parser skips the name up to the first space, or between
+    // two quotes when it starts with one; it cannot skip a name that holds a
+    // quote. Nothing reads the name, so such a name is left out for a fixed
+    // one: the name never changes what the rest of the line means.
+    std::string line = args.empty() ? "vitrelle" : args[0];
+    if (line.find('"') != std::string::npos) line = "vitrelle";
+    if (line.find(' ') != std::string::npos) line = "\"" + line + "\"";
+    for (size_t i = 1; i < args.size(); ++i) {
+        line += ' ';
+        line += args[i];
+    }
+    return line;
+}
+
+}  // namespace vitrelle::app
