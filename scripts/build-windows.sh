@@ -120,9 +120,7 @@ if [ ! -f "$glut/lib/libfreeglut_static.a" ] || [ ! -f "$glut/include/GL/freeglu
   echo "build-windows: freeglut built in $(( $(date +%s) - started )) s"
 fi
 
-# The toolchain counts only when the build folder is first configured.
-cross=()
-[ -f "$out/CMakeCache.txt" ] || cross=(-DCMAKE_TOOLCHAIN_FILE="$toolchain")
-cmake -S . -B "$out" "${cross[@]}" -DCMAKE_BUILD_TYPE=Release -DVITRELLE_FREEGLUT_ROOT="$glut"
-cmake --build "$out" -j"$(nproc)"
+# The preset's folder and freeglut are $out and $glut.
+cmake --preset windows
+cmake --build --preset windows -j"$(nproc)"
 echo "build-windows: $out/vitrelle.scr"

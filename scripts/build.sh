@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# Configures and builds Vitrelle. Usage: scripts/build.sh [--sanitize]
-# The normal build goes to build/, the sanitizer build to build-asan/.
+# Configures and builds Vitrelle with a preset of CMakePresets.json.
+# Usage: scripts/build.sh [--sanitize]
+# The normal build goes to build/ (preset "default"), the sanitizer build to
+# build-asan/ (preset "sanitize").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-source scripts/build-folder.sh "$@"
-cmake -S . -B "$build" "${build_flags[@]}"
-cmake --build "$build" -j"$(nproc)"
+preset=default
+[ "${1:-}" = --sanitize ] && preset=sanitize
+cmake --preset "$preset"
+cmake --build --preset "$preset" -j"$(nproc)"

@@ -8,9 +8,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
-CC=clang CXX=clang++ cmake -S . -B build-fuzz -DVITRELLE_FUZZ=ON -DVITRELLE_TESTS=OFF -DVITRELLE_BENCH=OFF \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build-fuzz --target vitrelle_tga_fuzzer vitrelle_png_fuzzer vitrelle_jpeg_fuzzer -j"$(nproc)"
+cmake --preset fuzz
+cmake --build --preset fuzz -j"$(nproc)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -9,7 +9,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh "$@"
 
-source scripts/build-folder.sh "$@"
+preset=default
+[ "${1:-}" = --sanitize ] && preset=sanitize
 
 # Leaks inside the GL, GLU, X and freeglut libraries are theirs, not ours.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
@@ -17,11 +18,11 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 xvfb-run -a -s "-screen 0 2048x1536x24 -nolisten tcp" \
-  ctest --test-dir "$build" --output-on-failure -j"$(nproc)"
+  ctest --preset "$preset" -j"$(nproc)"
 
 # The saver under the real screen-saver daemon, and its Debian package; then
 # the Windows saver under Wine. Once, with the normal build.
 if [ "${1:-}" != --sanitize ]; then
-  bash scripts/test-daemon.sh "$build"
-  bash scripts/test-windows.sh "$build"
+  bash scripts/test-daemon.sh build
+  bash scripts/test-windows.sh build
 fi
