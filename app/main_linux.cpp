@@ -18,7 +18,7 @@
 #include "backends/x11/x11_session.h"
 #include "backends/x11/x11_window_lookup.h"
 #include "xscreensaver/xscreensaver_prefs.h"
-#include "xscreensaver/xscreensaver_programs.h"
+#include "xscreensaver/xscreensaver_file.h"
 #include "pictures/picture_file.h"
 #include "xscreensaver/daemon_options.h"
 #include "shell/run_shell.h"
