@@ -23,8 +23,8 @@
 #include "shell/shell_state.h"
 #include "system/perf_counter.h"
 #include "system/stop_request.h"
+#include "xscreensaver/xscreensaver_file.h"
 #include "xscreensaver/xscreensaver_prefs.h"
-#include "xscreensaver/xscreensaver_programs.h"
 
 namespace {
 

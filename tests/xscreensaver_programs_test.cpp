@@ -1,62 +1,21 @@
 // The daemon's `programs:` list: reading it from text fixtures as the daemon
-// does, adding the Vitrelle entry with every other byte kept, and the file
-// step (atomic replacement, hostile files) in a temporary folder per test.
+// does, and adding the Vitrelle entry with every other byte kept.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cstdlib>
-#include <cstring>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/xscreensaver_texts.h"
 #include "xscreensaver/xscreensaver_programs.h"
 
 namespace vitrelle::platform {
 namespace {
 
-// A system list in the app-defaults file's own layout.
-const char* const kSystem =
-    "! XScreenSaver app-defaults\n"
-    "*mode:\t\t\trandom\n"
-    "*programs:\t\t\t\t\t\t\t\t      \\\n"
-    "\t\t\t\tmaze --root\t\t\t\t    \\n\\\n"
-    "- GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"
-    "\t\t\t\tattraction --root\t\t\t    \\n\\\n"
-    "-\t\t\t\tnoseguy --root\t\t\t\t    \\n\\\n"
-    "- GL:\t\"Solar (tiny)\"\tglplanet --root --scale 0.1   \\n\\\n"
-    "\n"
-    "*timeout:\t\t0:10:00\n";
-
-// A user's file as the daemon writes it, with comments and settings of the
-// user's own; its list lacks attraction and noseguy, and names Maze in
-// another case.
-const char* const kUser =
-    "# XScreenSaver Preferences File\n"
-    "# Written by xscreensaver-settings 6.06 for someone.\n"
-    "\n"
-    "timeout:\t0:07:00\n"
-    "lock:\t\tTrue\n"
-    "! my own note\n"
-    "imageDirectory:\t/home/someone/Pictures\n"
-    "\n"
-    "mode:\t\tone\n"
-    "selected:\t1\n"
-    "\n"
-    "programs:\t\t\t\t\t\t\t\t      \\\n"
-    "\t\t\t\tMaze --root\t\t\t\t    \\n\\\n"
-    "- GL: \t\t\t\tsuperquadrics --root\t\t\t    \\n\\\n"
-    "  GL:\t\"Solar (tiny)\"\tglplanet --root --scale 0.1   \\n\\\n"
-    "\n"
-    "\n"
-    "pointerHysteresis:\t10\n";
-
-const char* const kCommand = "vitrelle --root";
+using test::xscreensaver::Commands;
+using test::xscreensaver::kCommand;
+using test::xscreensaver::kSystem;
+using test::xscreensaver::kUser;
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -75,12 +34,6 @@ std::vector<std::string> WithoutAdded(const std::string& changed, const std::vec
         if (!isAdded) kept.push_back(line);
     }
     return kept;
-}
-
-std::vector<std::string> Commands(const std::string& text) {
-    std::vector<std::string> commands;
-    for (const ProgramEntry& e : FindPrograms(text, ResourceSyntax::UserFile).entries) commands.push_back(e.command);
-    return commands;
 }
 
 TEST(XScreenSaverProgramsTest, ReadsEntriesAsTheDaemonDoes) {
@@ -260,175 +213,6 @@ TEST(XScreenSaverProgramsTest, RefusesAListItCannotExtendSafely) {
     EXPECT_EQ(r.outcome, AddOutcome::Unusable);
     EXPECT_FALSE(r.message.empty());
     EXPECT_TRUE(r.text.empty());
-}
-
-// --- Files -------------------------------------------------------------------
-
-class XScreenSaverFileTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "vitrelle-xss-XXXXXX";
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        dir_ = pattern;
-        user_ = dir_ + "/.xscreensaver";
-        system_ = dir_ + "/XScreenSaver";
-        Write(system_, kSystem);
-    }
-    void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0); }
-
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        DIR* d = opendir(dir_.c_str());
-        if (d == nullptr) return names;
-        while (dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-        closedir(d);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-    int Add(std::string* message) { return AddToXScreenSaver(user_, system_, kCommand, message); }
-
-    std::string dir_, user_, system_;
-};
-
-TEST_F(XScreenSaverFileTest, MakesTheFileThenFindsTheEntryThere) {
-    const mode_t mask = umask(022);
-    std::string message;
-    EXPECT_EQ(Add(&message), 0);
-    umask(mask);
-    EXPECT_NE(message.find("Vitrelle screen saver"), std::string::npos) << message;
-    EXPECT_NE(message.find("xscreensaver-settings"), std::string::npos) << message;
-    struct stat info;
-    ASSERT_EQ(stat(user_.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISREG(info.st_mode));
-    EXPECT_EQ(info.st_mode & 0777, 0644u);
-    const std::string made = Read(user_);
-    EXPECT_EQ(Commands(made).size(), 6u);
-    EXPECT_EQ(Entries(), (std::vector<std::string>{".xscreensaver", "XScreenSaver"}));
-
-    EXPECT_EQ(Add(&message), 0);
-    EXPECT_NE(message.find("already"), std::string::npos) << message;
-    EXPECT_EQ(Read(user_), made);
-}
-
-TEST_F(XScreenSaverFileTest, KeepsTheModeFollowsALinkAndMovesTheModificationTime) {
-    const std::string real = dir_ + "/dotfiles-xscreensaver";
-    Write(real, kUser);
-    ASSERT_EQ(chmod(real.c_str(), 0600), 0);
-    ASSERT_EQ(symlink(real.c_str(), user_.c_str()), 0);
-    struct stat before;
-    ASSERT_EQ(stat(real.c_str(), &before), 0);
-    std::string message;
-    ASSERT_EQ(Add(&message), 0) << message;
-    struct stat link, after;
-    ASSERT_EQ(lstat(user_.c_str(), &link), 0);
-    EXPECT_TRUE(S_ISLNK(link.st_mode));
-    ASSERT_EQ(stat(real.c_str(), &after), 0);
-    EXPECT_EQ(after.st_mode & 07777, 0600u);
-    // Written within the same second as the old file: the daemon, which
-    // compares whole seconds, still sees a change.
-    EXPECT_NE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-    EXPECT_EQ(Commands(Read(real)).back(), kCommand);
-    EXPECT_EQ(Entries(), (std::vector<std::string>{".xscreensaver", "XScreenSaver", "dotfiles-xscreensaver"}));
-}
-
-TEST_F(XScreenSaverFileTest, LeavesHostileFilesAsTheyAre) {
-    struct Case {
-        const char* label;
-        bool (*make)(const std::string& path);
-    };
-    const Case cases[] = {
-        {"FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
-        {"directory", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }},
-        {"link to nothing", [](const std::string& p) { return symlink((p + "-gone").c_str(), p.c_str()) == 0; }},
-        {"link loop", [](const std::string& p) { return symlink(p.c_str(), p.c_str()) == 0; }},
-        {"link to a device", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
-        {"larger than 1 MiB",
-         [](const std::string& p) {
-             Write(p, "programs: maze\n" + std::string(kMaxResourceFileBytes, '#'));
-             return true;
-         }},
-        {"garbage with NUL bytes",
-         [](const std::string& p) {
-             Write(p, std::string("programs: maze\n\0\x01\xff", 18));
-             return true;
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.label);
-        ASSERT_TRUE(c.make(user_));
-        struct stat before;
-        ASSERT_EQ(lstat(user_.c_str(), &before), 0);
-        const std::string bytes = S_ISREG(before.st_mode) ? Read(user_) : "";
-        std::string message;
-        EXPECT_EQ(Add(&message), 1);
-        EXPECT_NE(message.find("not changed"), std::string::npos) << message;
-        struct stat after;
-        ASSERT_EQ(lstat(user_.c_str(), &after), 0);
-        EXPECT_EQ(after.st_ino, before.st_ino);
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        if (S_ISREG(before.st_mode)) {
-            EXPECT_EQ(Read(user_), bytes);
-        }
-        EXPECT_EQ(Entries(), (std::vector<std::string>{".xscreensaver", "XScreenSaver"}));
-        EXPECT_EQ(std::system(("rm -rf '" + user_ + "'").c_str()), 0);
-    }
-}
-
-TEST_F(XScreenSaverFileTest, WritesNothingWithoutTheSystemListOrAFolder) {
-    std::string message;
-    EXPECT_EQ(AddToXScreenSaver(user_, dir_ + "/no-such-defaults", kCommand, &message), 1);
-    EXPECT_NE(message.find("cannot be read"), std::string::npos) << message;
-    EXPECT_EQ(AddToXScreenSaver(dir_ + "/no-such-home/.xscreensaver", system_, kCommand, &message), 1);
-    EXPECT_NE(message.find("not changed"), std::string::npos) << message;
-    EXPECT_EQ(Entries(), (std::vector<std::string>{"XScreenSaver"}));
-}
-
-// The command names the program by its name only when the daemon, looking
-// in its own folder and then on PATH, would find this very program.
-TEST_F(XScreenSaverFileTest, NamesThisProgramAsTheDaemonWouldFindIt) {
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof(self) - 1);
-    ASSERT_GT(length, 0);
-    self[length] = '\0';
-    const std::string full = std::string(self) + " --root";
-    // A vitrelle in the daemon's own folder comes first, whatever PATH says.
-    const bool hacksDirHasOne = access((std::string(kXScreenSaverHacksDir) + "/vitrelle").c_str(), X_OK) == 0;
-    const std::string mine = dir_ + "/mine", other = dir_ + "/other";
-    ASSERT_EQ(mkdir(mine.c_str(), 0755), 0);
-    ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
-    ASSERT_EQ(symlink(self, (mine + "/vitrelle").c_str()), 0);
-    Write(other + "/vitrelle", "#!/bin/sh\n");
-    ASSERT_EQ(chmod((other + "/vitrelle").c_str(), 0755), 0);
-
-    const char* saved = std::getenv("PATH");
-    const std::string oldPath = saved != nullptr ? saved : "";
-    struct Case {
-        std::string path;
-        std::string command;
-    };
-    const Case cases[] = {
-        {mine + ":" + other, hacksDirHasOne ? full : "vitrelle --root"},
-        {other + ":" + mine, full},
-        {dir_ + "/none", full},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.path);
-        setenv("PATH", c.path.c_str(), 1);
-        std::string message;
-        EXPECT_EQ(DaemonCommandForSelf(&message), c.command) << message;
-    }
-    setenv("PATH", oldPath.c_str(), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "system/atomic_file.h"
 #include "system/file_input.h"
 #include "system/home_folder.h"
+#include "xscreensaver/xscreensaver_resources.h"
 
 namespace vitrelle::platform {
 

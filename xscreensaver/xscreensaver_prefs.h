@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "xscreensaver/xscreensaver_programs.h"
+#include "xscreensaver/xscreensaver_file.h"
 
 namespace vitrelle::platform {
 
