@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "app/linux_options.h"
@@ -27,6 +28,14 @@
 #include "xscreensaver/xscreensaver_prefs.h"
 
 namespace {
+
+// A new order of the user's pictures in every run.
+vitrelle::UserPhotoOptions PhotoOrder() {
+    vitrelle::UserPhotoOptions options;
+    std::random_device device;
+    options.seed = (uint64_t(device()) << 32) ^ device();
+    return options;
+}
 
 double Seconds() {
     vitrelle::platform::PerfCounter& counter = vitrelle::platform::SystemPerfCounter();
@@ -105,7 +114,7 @@ int main(int argc, char** argv) {
         std::string photos = platform::FolderOfPicture(options.photos);
         if (photos.empty() && platform::UnderDaemon(options.daemon) && options.scope == 2) photos = platform::DaemonImageDirectory();
         actions.createEngine = shell::ScopeEngineFactory(
-            options.scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos, &platform::StopRequested));
+            options.scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos, PhotoOrder()));
     }
     shell::NoPasswordServices passwords;
     shell::RunShell(line.c_str(), 0, session->Platform(), passwords, registry, actions);

@@ -120,7 +120,9 @@ LoadResult LoadInThisProcess(const std::string& folder) {
     vitrelle::platform::SimulatedPerfCounter counter(1000000000);
     vitrelle::platform::SetPerfCounter(&counter);
     vitrelle::EngineSeams seams;
-    seams.factory = vitrelle::UserPhotoScopeFactory(folder);
+    vitrelle::UserPhotoOptions order;
+    order.deterministic = true;
+    seams.factory = vitrelle::UserPhotoScopeFactory(folder, order);
     seams.scopeType = 2;
     seams.fixedSeed = true;
     seams.seed = 1;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures/square_picture.h"
 #include "pictures/tga_image.h"
 
 namespace vitrelle {
@@ -18,6 +19,14 @@ extern const char* const kPictureLimits;
 
 // ".tga", ".png", ".jpg", ".jpeg": matched ignoring case.
 const std::vector<std::string>& PictureSuffixes();
+
+// The names that count as pictures in a user's folder tree: those above and
+// ".webp", ".heic", ".heif", ".hif", ".avif", matched ignoring case.
+const std::vector<std::string>& UserPictureSuffixes();
+
+// A picture of a user's folder for the Photos scope: decoded without
+// OpenGL, centre-cropped to a square of at most maxSide pixels a side.
+PictureFailure DecodeSquarePicture(const char* path, unsigned maxSide, SquarePicture* out, int* systemError);
 
 // Decodes the file by its extension without OpenGL: sides above
 // maxSourceSide are refused from the header, the rest shrunk to at most

@@ -33,6 +33,11 @@ PhotoScope::PhotoScope(ScopeEngine* owner, const std::string& photoFolder, bool 
     spinLevel = static_cast<float>(UnitRandom());
     uniform = RandomBelow(2) == 0;
 
+    if (files.makeSource) {
+        // One index per square the scope can draw.
+        photoCount = PhotoSlots::kCount;
+        return;
+    }
     platform::DirectorySearch search;
     int count = 0;
     if (search.Start(folder, files.suffixes)) {
@@ -55,6 +60,23 @@ void PhotoScope::Start() {
 void PhotoScope::LoadPhotos() {
     currentPhoto = RandomBelow(photoCount);
     photos.reset(new TgaImage[size_t(photoCount)]());
+    if (files.makeSource) {
+        // A texture per slot, without a picture until one comes: until then
+        // the squares are plain. Pictures replace a slot's image in place.
+        for (int i = 0; i < photoCount; ++i) {
+            glGenTextures(1, &photos[size_t(i)].textureName);
+            glBindTexture(GL_TEXTURE_2D, photos[size_t(i)].textureName);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        }
+        glBindTexture(GL_TEXTURE_2D, 0);
+        slots = PhotoSlots();
+        sourceSeconds = 0.0;
+        source = files.makeSource();
+        glDisable(GL_LIGHTING);
+        boundPhoto = -1;
+        return;
+    }
     platform::DirectorySearch search;
     search.Start(folder, files.suffixes);
     // Photos in the order the search yields them; records beyond the files
@@ -69,7 +91,34 @@ void PhotoScope::LoadPhotos() {
     boundPhoto = -1;
 }
 
+void PhotoScope::TakePicture() {
+    const float fps = engine->framesPerSecond;
+    sourceSeconds += 1.0 / (fps >= 1.0f ? double(fps) : 1.0);
+    if (!source || !slots.Wants(sourceSeconds)) return;
+    const bool got = files.waitForPictures ? source->WaitReady(&incoming) : source->TakeReady(&incoming);
+    if (!got || incoming.side == 0 || (incoming.channels != 3 && incoming.channels != 4)) return;
+    bool shown[PhotoSlots::kCount] = {};
+    for (const PhotoSprite& sprite : sprites) shown[slots.SlotOf(sprite.photoIndex)] = true;
+    const int slot = slots.SlotFor(shown);
+    TgaImage& record = photos[size_t(slot)];
+    glBindTexture(GL_TEXTURE_2D, record.textureName);
+    const GLenum format = incoming.channels == 4 ? GL_RGBA : GL_RGB;
+    GLint alignment = 4;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(incoming.side), GLsizei(incoming.side), 0, format,
+                 GL_UNSIGNED_BYTE, incoming.pixels.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
+    record.width = record.height = incoming.side;
+    record.bitsPerPixel = incoming.channels * 8;
+    slots.Filled(slot, sourceSeconds);
+    boundPhoto = -1;
+}
+
+GLuint PhotoScope::TextureOf(int index) const { return photos[size_t(slots.SlotOf(index))].textureName; }
+
 void PhotoScope::Animate() {
+    if (source) TakePicture();
     const float fps = engine->framesPerSecond;
     if (fps > 50.0f) {
         mixPhotos = true;
@@ -167,7 +216,7 @@ void PhotoSprite::Draw() {
     glRotatef(-spinAngle, 0.0f, 0.0f, 1.0f);
     glScalef(scale, scale, scale);
     if (photoIndex != scope.boundPhoto) {
-        glBindTexture(GL_TEXTURE_2D, scope.photos[size_t(photoIndex)].textureName);
+        glBindTexture(GL_TEXTURE_2D, scope.TextureOf(photoIndex));
         scope.boundPhoto = photoIndex;
     }
     glBegin(GL_QUADS);

@@ -4,12 +4,15 @@
 // wander in smoothstep transitions counted in sprite wraps.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "common/vec3.h"
+#include "pictures/square_picture.h"
 #include "pictures/tga_image.h"
+#include "scopes/photo_slots.h"
 #include "scopes/scope.h"
 
 namespace vitrelle {
@@ -25,6 +28,12 @@ struct PhotoFiles {
     // Asked before each file: true leaves the rest unloaded (empty records),
     // so that a folder of large pictures does not hold up an end signal.
     bool (*cancelled)() = nullptr;
+    // A user's folder instead: the pictures come from the source this makes
+    // (found and decoded away from the frame loop), 30 photo indices.
+    std::function<std::unique_ptr<PictureSource>()> makeSource;
+    // Each picture is waited for when it is due, so that the same seed
+    // gives the same frames (vitrelle-render); the saver never waits.
+    bool waitForPictures = false;
 };
 
 struct PhotoSprite {
@@ -57,6 +66,11 @@ public:
 
     void LoadPhotos();
     void StepTransition();
+    // A user's folder: takes the next picture when one is due and ready,
+    // and uploads it into its slot's texture (at most one per frame).
+    void TakePicture();
+    // The texture that photo index `index` shows.
+    GLuint TextureOf(int index) const;
 
     static PhotoScope* current;
 
@@ -76,6 +90,11 @@ public:
     bool mixPhotos = false;
     std::string folder;
     PhotoFiles files;
+    // A user's folder only.
+    std::unique_ptr<PictureSource> source;
+    PhotoSlots slots;
+    SquarePicture incoming;
+    double sourceSeconds = 0.0;  // scope time, from the frame rate
 };
 
 }  // namespace vitrelle

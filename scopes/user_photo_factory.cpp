@@ -1,23 +1,38 @@
 #include "scopes/user_photo_factory.h"
 
+#include <algorithm>
+#include <memory>
+
+#include "pictures/picture_feed.h"
 #include "pictures/picture_file.h"
 #include "system/dir_search.h"
 
 namespace vitrelle {
 
-PhotoFiles UserPictureFiles(bool (*cancelled)()) {
+PhotoFiles UserPictureFiles(const std::string& folder, const UserPhotoOptions& options) {
     PhotoFiles files;
-    files.suffixes = PictureSuffixes();
-    files.load = &LoadPicture;
-    files.cancelled = cancelled;
+    files.suffixes = UserPictureSuffixes();
+    files.waitForPictures = options.deterministic;
+    files.makeSource = [folder, options]() -> std::unique_ptr<PictureSource> {
+        PictureFeedOptions feed;
+        feed.folder = folder;
+        if (feed.folder.size() > 1 && feed.folder.back() == platform::kPathSeparator) feed.folder.pop_back();
+        feed.suffixes = UserPictureSuffixes();
+        feed.maxSide = kPictureShownSide;
+        feed.decode = &DecodeSquarePicture;
+        feed.seed = options.seed;
+        feed.searchFirst = options.deterministic;
+        feed.keepsAll = PhotoSlots::kCount;
+        return std::make_unique<PictureFeed>(std::move(feed));
+    };
     return files;
 }
 
-ScopeFactoryFn UserPhotoScopeFactory(std::string folder, bool (*cancelled)()) {
+ScopeFactoryFn UserPhotoScopeFactory(std::string folder, const UserPhotoOptions& options) {
     if (!folder.empty() && folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
-    return [folder, cancelled](int type, ScopeEngine* engine) -> std::unique_ptr<Scope> {
+    return [folder, options](int type, ScopeEngine* engine) -> std::unique_ptr<Scope> {
         if (type != 2) return ScopeFactory(type, engine);
-        return MakePhotoScope(engine, folder, UserPictureFiles(cancelled));
+        return MakePhotoScope(engine, folder, UserPictureFiles(folder, options));
     };
 }
 

@@ -1,7 +1,9 @@
-// The Photos scope with a folder of the user's own pictures (Linux): TGA,
-// PNG and JPEG files by extension, decoded and shrunk as pictures/ does.
+// The Photos scope with a folder tree of the user's own pictures (Linux):
+// found and decoded away from the frame loop (pictures/picture_feed.h), 30
+// photo indices, each picture in its turn.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "scopes/photo_scope.h"
@@ -9,13 +11,18 @@
 
 namespace vitrelle {
 
-// The Photos scope's files for a folder of the user's: PictureSuffixes()
-// through LoadPicture, with PhotoFiles::cancelled as given.
-PhotoFiles UserPictureFiles(bool (*cancelled)() = nullptr);
+struct UserPhotoOptions {
+    uint64_t seed = 0;  // the order of the pictures
+    // Wait for each picture when it is due, search the whole tree first:
+    // the same seed gives the same frames (vitrelle-render).
+    bool deterministic = false;
+};
 
-// The saver's factory, with the Photos scope showing the pictures of
-// `folder` (a path, with or without a final separator); `cancelled` may
-// stop the loading early (PhotoFiles::cancelled).
-ScopeFactoryFn UserPhotoScopeFactory(std::string folder, bool (*cancelled)() = nullptr);
+// The Photos scope's files for the folder `folder` (a path, with or without
+// a final separator).
+PhotoFiles UserPictureFiles(const std::string& folder, const UserPhotoOptions& options);
+
+// The saver's factory, with the Photos scope showing the pictures of `folder`.
+ScopeFactoryFn UserPhotoScopeFactory(std::string folder, const UserPhotoOptions& options = UserPhotoOptions());
 
 }  // namespace vitrelle

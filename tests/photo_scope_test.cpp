@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "engine/engine_state.h"
@@ -60,10 +61,15 @@ protected:
         MakeEngine(size, size, Seams(factory, 2, 5));
         return *static_cast<PhotoScope*>(engine_->scope.get());
     }
-    // The same with a folder of the user's: TGA, PNG and JPEG.
+    // The same with a folder of the user's, its pictures loaded.
     PhotoScope& MakeUser(const std::string& folder, int size = 64) {
-        MakeEngine(size, size, Seams(UserPhotoScopeFactory(folder), 2, 5));
-        return *static_cast<PhotoScope*>(engine_->scope.get());
+        UserPhotoOptions order;
+        order.deterministic = true;
+        MakeEngine(size, size, Seams(UserPhotoScopeFactory(folder, order), 2, 5));
+        auto& scope = *static_cast<PhotoScope*>(engine_->scope.get());
+        // Each call waits for the next picture, until none comes.
+        for (int i = 0; i <= PhotoSlots::kCount; ++i) scope.TakePicture();
+        return scope;
     }
     // One square, upright, facing the camera, filling most of the view.
     static void DrawOneSquare(PhotoScope& scope) {
@@ -267,52 +273,57 @@ TEST_F(PhotoScopeTest, AlphaBelowPointEightShowsHoles) {
     }
 }
 
-// A folder of the user's: PNG and JPEG beside TGA, in one name order, each
-// counted whether it loads or not; a large TGA is shrunk there.
-TEST_F(PhotoScopeTest, UserFolderShowsPngAndJpegBesideTgaInOneNameOrder) {
+// A folder of the user's: PNG and JPEG beside TGA, each picture that decodes
+// in a slot of its own as a centred square, every photo index showing one of
+// them (index i the slot i mod their number); files that fail take none.
+TEST_F(PhotoScopeTest, UserFolderFillsItsSlotsWithThePicturesThatDecode) {
     const std::string folder = NewFolder("user");
     test::WriteFile(folder + "a.png", test::MakeFlatPng(2, 1, 255, 0, 0, 255));
     test::WriteFile(folder + "B.JPG", test::MakeFlatJpeg(8, 8, 0, 255, 0));
     test::WriteFile(folder + "c.tga", HalfPhoto(4, 24, 0));
-    test::WriteFile(folder + "d.png", {0x89, 'P', 'N', 'G'});  // counted, refused
+    test::WriteFile(folder + "d.png", {0x89, 'P', 'N', 'G'});  // refused: no slot
     test::WriteFile(folder + "e.txt", {1, 2, 3});
     test::WriteFile(folder + "f.jpeg", test::MakeFlatJpeg(16, 8, 0, 0, 255));
     test::WriteFile(folder + "g.tga", test::MakeTga({0, 0, 2, 0, 0, 2048, 512, 24, 0},
                                                     std::vector<uint8_t>(size_t(2048) * 512 * 3, 200)));
     VITRELLE_GL_CONTEXT(gl, 64, 64);
-    PhotoScope& scope = MakeUser(folder.substr(0, folder.size() - 1));  // without the final '/'
-    ASSERT_EQ(scope.photoCount, 6);
-    const unsigned widths[] = {2, 8, 4, 0, 16, 1024};
-    const unsigned bits[] = {32, 24, 24, 0, 24, 24};
-    for (int i = 0; i < 6; ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(scope.photos[size_t(i)].textureName != 0, i != 3);
-        if (i == 3) continue;
-        EXPECT_EQ(scope.photos[size_t(i)].width, widths[i]);
-        EXPECT_EQ(scope.photos[size_t(i)].bitsPerPixel, bits[i]);
-        GLint width = 0;
+    UserPhotoOptions order;
+    order.deterministic = true;
+    MakeEngine(64, 64, Seams(UserPhotoScopeFactory(folder.substr(0, folder.size() - 1), order), 2, 5));
+    PhotoScope& scope = *static_cast<PhotoScope*>(engine_->scope.get());
+    ASSERT_EQ(scope.photoCount, 30);
+    // One picture per frame, each waited for here.
+    for (int frame = 0; frame < 8; ++frame) engine_->RenderFrame(4 | kFlagMirrorsOn);
+    ASSERT_EQ(scope.slots.Loaded(), 5);
+    std::multiset<GLint> sides;
+    for (int i = 0; i < 5; ++i) {
+        GLint width = 0, height = 0;
         glBindTexture(GL_TEXTURE_2D, scope.photos[size_t(i)].textureName);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        EXPECT_EQ(width, GLint(widths[i]));
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        EXPECT_EQ(width, height);
+        sides.insert(width);
     }
-    EXPECT_EQ(scope.photos[5].height, 256u);
+    EXPECT_EQ(sides, (std::multiset<GLint>{1, 4, 8, 8, 512}));
+    for (int index = 0; index < 30; ++index)
+        EXPECT_EQ(scope.TextureOf(index), scope.photos[size_t(index % 5)].textureName) << index;
     std::filesystem::remove_all(folder);
 }
 
-// An end signal while a folder loads leaves the pictures after it unloaded.
-TEST_F(PhotoScopeTest, LoadingStopsWhenCancelled) {
-    const std::string folder = NewFolder("cancel");
-    for (const char* name : {"a.png", "b.png", "c.png", "d.png"})
-        test::WriteFile(folder + name, test::MakeFlatPng(2, 2, 255, 0, 0, 255));
-    static int asked;
-    asked = 0;
-    auto stopAfterTwo = [] { return ++asked > 2; };
+// Until a picture comes the squares are plain, and ending the scope never
+// waits for the worker.
+TEST_F(PhotoScopeTest, AFolderStillLoadingShowsPlainSquaresAndEndsAtOnce) {
+    const std::string folder = NewFolder("empty-user");
     VITRELLE_GL_CONTEXT(gl, 64, 64);
-    MakeEngine(64, 64, Seams(UserPhotoScopeFactory(folder, stopAfterTwo), 2, 5));
-    const PhotoScope& scope = *static_cast<PhotoScope*>(engine_->scope.get());
-    ASSERT_EQ(scope.photoCount, 4);
-    for (int i = 0; i < 4; ++i) EXPECT_EQ(scope.photos[size_t(i)].textureName != 0, i < 2) << i;
-    EXPECT_EQ(asked, 3);
+    MakeEngine(64, 64, Seams(UserPhotoScopeFactory(folder), 2, 5));
+    PhotoScope& scope = *static_cast<PhotoScope*>(engine_->scope.get());
+    engine_->RenderFrame(4 | kFlagMirrorsOn);
+    EXPECT_EQ(scope.slots.Loaded(), 0);
+    GLint width = -1;
+    glBindTexture(GL_TEXTURE_2D, scope.TextureOf(0));
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
+    EXPECT_EQ(width, 0);
+    engine_.reset();
     std::filesystem::remove_all(folder);
 }
 

@@ -211,7 +211,8 @@ TEST(RenderTool, StopSignalsLeaveOnlyWholeFrames) {
 
 // The Photos scope with nothing to show says so, naming the folder and the
 // counts; with a photo it says nothing.
-TEST(RenderTool, WarnsWhenNoPhotoLoads) {
+// A folder of the user's says what it held: pictures, and files left out.
+TEST(RenderTool, SaysWhatAPhotoFolderHeld) {
     const std::string out = NewFolder("photos-out");
     const std::string empty = NewFolder("photos-empty");
     const std::string refused = NewFolder("photos-refused");
@@ -220,7 +221,7 @@ TEST(RenderTool, WarnsWhenNoPhotoLoads) {
     const std::string good = NewFolder("photos-good");
     test::WriteFile(good + "/a.tga", {1, 2, 3});
     test::WriteFile(good + "/b.tga", test::MakeTga({}, {0, 0, 255}));
-    // PNG and JPEG are read too, and counted when none loads.
+    // PNG and JPEG are read too.
     const std::string pictures = NewFolder("photos-png-jpeg");
     test::WriteFile(pictures + "/a.png", test::MakeFlatPng(4, 4, 255, 0, 0));
     test::WriteFile(pictures + "/b.JPG", test::MakeFlatJpeg(8, 8, 0, 255, 0));
@@ -230,27 +231,27 @@ TEST(RenderTool, WarnsWhenNoPhotoLoads) {
     test::WriteFile(badPictures + "/c.tga", {1, 2, 3});
     struct Case {
         std::string folder;
-        const char* said;  // nullptr: no warning
+        std::string said;
+        bool leftOut;  // files were left out
     };
+    const std::string cannotRead = "vitrelle: cannot read the picture folder ";
     const Case table[] = {
-        {empty, ": 0 .tga entries found, 0 loaded"},
-        {refused, ": 2 .tga entries found, 0 loaded"},
-        {refused + "/a.tga", " is missing or not a folder"},
-        {empty + "/missing", " is missing or not a folder"},
-        {good, nullptr},
-        {pictures, nullptr},
-        {badPictures, ": 1 .tga entry found, 0 loaded; 2 PNG or JPEG entries found, 0 loaded"},
+        {empty, "vitrelle: " + empty + ": 0 pictures", false},
+        {refused, "vitrelle: " + refused + ": 0 pictures, 2 files left out", true},
+        {refused + "/a.tga", cannotRead + refused + "/a.tga: Not a directory", false},
+        {empty + "/missing", cannotRead + empty + "/missing: No such file or directory", false},
+        {good, "vitrelle: " + good + ": 1 picture, 1 file left out", true},
+        {pictures, "vitrelle: " + pictures + ": 2 pictures", false},
+        {badPictures, "vitrelle: " + badPictures + ": 0 pictures, 3 files left out", true},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.folder);
-        const ToolRun run = RunTool("--scope 2 --size 32x32 --photos " + c.folder + " --out " + out);
+        // Enough frames for every picture to come, each waited for.
+        const ToolRun run = RunTool("--scope 2 --size 32x32 --frames 40 --photos " + c.folder + " --out " + out);
         EXPECT_EQ(run.status, 0) << run.output;
-        if (c.said) {
-            EXPECT_NE(run.output.find("warning: photo folder " + c.folder), std::string::npos) << run.output;
-            EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
-        } else {
-            EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
-        }
+        EXPECT_NE(run.output.find(c.said), std::string::npos) << run.output;
+        EXPECT_EQ(run.output.find("left out") != std::string::npos, c.leftOut) << run.output;
+        EXPECT_EQ(run.output.find("warning"), std::string::npos) << run.output;
     }
 }
 

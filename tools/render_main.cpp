@@ -48,8 +48,8 @@ std::string FramePath(const RenderOptions& options, int frame) {
     return (std::filesystem::path(options.outDir) / vitrelle::tools::FrameFileName(frame)).string();
 }
 
-// A photo folder that gives the Photos scope nothing to show is worth a word:
-// the squares are then drawn untextured.
+// A Photos/ folder that gives the Photos scope nothing to show is worth a
+// word: the squares are then drawn untextured.
 void WarnWithoutPhotos(const std::string& folder, const vitrelle::Scope* scope) {
     const auto* photos = dynamic_cast<const vitrelle::PhotoScope*>(scope);
     if (photos == nullptr) return;
@@ -61,22 +61,14 @@ void WarnWithoutPhotos(const std::string& folder, const vitrelle::Scope* scope) 
                      "the squares are drawn untextured\n", folder.c_str());
         return;
     }
-    // Counted by kind: TGA, and with --photos, PNG and JPEG.
     vitrelle::platform::DirectorySearch search;
-    int tga = 0, others = 0;
+    int tga = 0;
     if (search.Start(folder, photos->files.suffixes)) {
-        for (; search.HasEntry(); search.Next())
-            ++(vitrelle::platform::EndsWithIgnoringCase(search.Name(), ".tga") ? tga : others);
+        for (; search.HasEntry(); search.Next()) ++tga;
     }
-    const bool tgaOnly = photos->files.suffixes.size() == 1;
-    std::string othersFound;
-    if (!tgaOnly)
-        othersFound = "; " + std::to_string(others) + " PNG or JPEG " + (others == 1 ? "entry" : "entries") +
-                       " found, 0 loaded";
-    std::fprintf(stderr, "vitrelle-render: warning: photo folder %s: %d .tga %s found, 0 loaded%s (%s); "
-                 "the squares are drawn untextured\n",
-                 folder.c_str(), tga, tga == 1 ? "entry" : "entries", othersFound.c_str(),
-                 tgaOnly ? "only uncompressed 24- or 32-bit TGA files load" : vitrelle::kPictureLimits);
+    std::fprintf(stderr, "vitrelle-render: warning: photo folder %s: %d .tga %s found, 0 loaded "
+                 "(only uncompressed 24- or 32-bit TGA files load); the squares are drawn untextured\n",
+                 folder.c_str(), tga, tga == 1 ? "entry" : "entries");
 }
 
 double Percentile(std::vector<double> values, double fraction) {
@@ -110,16 +102,22 @@ int main(int argc, char** argv) {
 
     vitrelle::platform::SimulatedPerfCounter counter(1000000000);
     vitrelle::platform::SetPerfCounter(&counter);
-    // --photos: the user's pictures (TGA, PNG, JPEG), as the saver's --photos.
+    // --photos: the user's pictures, as the saver's --photos, in the order
+    // the seed gives, each waited for when it is due.
     vitrelle::EngineSeams seams;
-    if (!options.photosDir.empty()) seams.factory = vitrelle::UserPhotoScopeFactory(options.photosDir);
+    if (!options.photosDir.empty()) {
+        vitrelle::UserPhotoOptions photos;
+        photos.seed = options.seed;
+        photos.deterministic = true;
+        seams.factory = vitrelle::UserPhotoScopeFactory(options.photosDir, photos);
+    }
     seams.scopeType = options.scope;
     seams.fixedSeed = true;
     seams.seed = options.seed;
     auto engine = std::make_unique<vitrelle::ScopeEngine>(options.width, options.height, 1 << options.scope, seams);
     if (!engine->scope) return Fail("scope type " + std::to_string(options.scope) + " is not available", 1);
-    if (options.scope == 2)
-        WarnWithoutPhotos(options.photosDir.empty() ? vitrelle::kPhotoFolder : options.photosDir, engine->scope.get());
+    // A user's folder says itself what it held (pictures/picture_feed.h).
+    if (options.scope == 2 && options.photosDir.empty()) WarnWithoutPhotos(vitrelle::kPhotoFolder, engine->scope.get());
 
     const uint32_t flags = (1u << options.scope) | (options.mirrors ? vitrelle::kFlagMirrorsOn : 0u);
     const bool progress = isatty(STDERR_FILENO) && options.frames >= 100;

@@ -1,0 +1,257 @@
+// The worker that finds and decodes a user's pictures, and the slots the
+// Photos scope fills from it, on fake decoders and scope time: where the
+// frame loop and the worker meet.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pictures/picture_feed.h"
+#include "scopes/photo_slots.h"
+
+namespace vitrelle {
+namespace {
+
+// Paths by the number that a fake decode writes into the picture's pixels.
+std::vector<std::string>& Decoded() {
+    static std::vector<std::string> paths;
+    return paths;
+}
+std::mutex gDecodedMutex;
+
+// A "picture" whose first pixel names its path; files named bad* fail.
+PictureFailure FakeDecode(const char* path, unsigned, SquarePicture* out, int*) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    if (name.rfind("bad", 0) == 0) return name == "bad-unread.jpg" ? PictureFailure::Unreadable : PictureFailure::Damaged;
+    std::lock_guard<std::mutex> lock(gDecodedMutex);
+    Decoded().push_back(path);
+    out->side = 1;
+    out->channels = 4;
+    out->pixels.assign(4, 0);
+    const uint32_t n = uint32_t(Decoded().size() - 1);
+    std::memcpy(out->pixels.data(), &n, 4);
+    return PictureFailure::None;
+}
+
+std::string PathOf(const SquarePicture& picture) {
+    uint32_t n = 0;
+    std::memcpy(&n, picture.pixels.data(), 4);
+    std::lock_guard<std::mutex> lock(gDecodedMutex);
+    return Decoded()[n];
+}
+
+PictureFeedOptions Options(const std::string& folder, std::vector<std::string>* lines = nullptr) {
+    PictureFeedOptions options;
+    options.folder = folder;
+    options.suffixes = {".jpg", ".png"};
+    options.decode = &FakeDecode;
+    options.seed = 7;
+    options.searchFirst = true;
+    if (lines != nullptr) options.report = [lines](const std::string& line) { lines->push_back(line); };
+    return options;
+}
+
+// A scratch folder, removed with what it holds.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vitrelle-feed-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+void Touch(const std::string& path) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    ASSERT_NE(file, nullptr) << path;
+    std::fclose(file);
+}
+
+// Takes everything that comes, up to `limit` pictures.
+std::vector<std::string> TakeAll(PictureFeed& feed, size_t limit) {
+    std::vector<std::string> got;
+    SquarePicture picture;
+    while (got.size() < limit && feed.WaitReady(&picture)) got.push_back(PathOf(picture));
+    return got;
+}
+
+// A tree of 40 pictures in nested folders, with what must never show: a
+// hidden folder and file, other names, files that fail, a link loop.
+std::set<std::string> MakeTree(const std::string& root) {
+    std::set<std::string> good;
+    for (int i = 0; i < 40; ++i) {
+        const std::string path = root + "/" + std::to_string(i % 4) + "/" + std::to_string(i % 3) + "/p" +
+                                 std::to_string(i) + (i % 2 ? ".JPG" : ".png");
+        Touch(path);
+        good.insert(path);
+    }
+    Touch(root + "/.hidden/seen.jpg");
+    Touch(root + "/0/.seen.jpg");
+    Touch(root + "/0/notes.txt");
+    Touch(root + "/1/bad-one.jpg");
+    Touch(root + "/2/bad-two.png");
+    EXPECT_EQ(symlink("..", (root + "/3/loop").c_str()), 0);
+    return good;
+}
+
+TEST(PictureFeedTest, EveryPictureOfTheTreeComesOnceBeforeAnyRepeats) {
+    ScratchDir dir;
+    const std::set<std::string> good = MakeTree(dir.path());
+    std::vector<std::string> lines;
+    PictureFeed feed(Options(dir.path(), &lines));
+    const std::vector<std::string> got = TakeAll(feed, 120);
+    ASSERT_EQ(got.size(), 120u);
+    for (int round = 0; round < 3; ++round) {
+        const std::set<std::string> seen(got.begin() + round * 40, got.begin() + (round + 1) * 40);
+        EXPECT_EQ(seen, good) << "round " << round;
+    }
+    EXPECT_NE(std::vector<std::string>(got.begin(), got.begin() + 40), std::vector<std::string>(got.begin() + 40, got.begin() + 80))
+        << "each round in a new order";
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "vitrelle: " + dir.path() + ": 40 pictures, 2 files left out (2 damaged or cut short)");
+}
+
+TEST(PictureFeedTest, TheSameSeedGivesTheSameOrder) {
+    ScratchDir dir;
+    MakeTree(dir.path());
+    PictureFeed first(Options(dir.path())), second(Options(dir.path()));
+    PictureFeedOptions other = Options(dir.path());
+    other.seed = 8;
+    PictureFeed third(other);
+    const std::vector<std::string> a = TakeAll(first, 50), b = TakeAll(second, 50), c = TakeAll(third, 50);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+}
+
+TEST(PictureFeedTest, ASmallFolderComesOnceWithOneSummaryLine) {
+    ScratchDir dir;
+    for (const char* name : {"a.jpg", "b.png", "c/d.jpg", "bad-x.jpg", "bad-unread.jpg"}) Touch(dir.path() + "/" + name);
+    std::vector<std::string> lines;
+    PictureFeed feed(Options(dir.path(), &lines));
+    EXPECT_EQ(TakeAll(feed, 100).size(), 3u);
+    EXPECT_TRUE(feed.Finished());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "vitrelle: " + dir.path() + ": 3 pictures, 2 files left out (1 damaged or cut short, 1 unreadable)");
+}
+
+TEST(PictureFeedTest, AFolderThatCannotBeReadSaysWhy) {
+    ScratchDir dir;
+    const std::string missing = dir.path() + "/missing";
+    std::vector<std::string> lines;
+    PictureFeed feed(Options(missing, &lines));
+    SquarePicture picture;
+    EXPECT_FALSE(feed.WaitReady(&picture));
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "vitrelle: cannot read the picture folder " + missing + ": No such file or directory");
+}
+
+TEST(PictureFeedTest, TheSearchStopsAtItsDepthAndEntryLimits) {
+    ScratchDir dir;
+    std::string deep = dir.path();
+    for (int level = 0; level < 40; ++level) {
+        deep += "/d";
+        Touch(deep + "/p" + std::to_string(level) + ".jpg");
+    }
+    PictureFeedOptions options = Options(dir.path());
+    options.keepsAll = 100;
+    PictureFeed feed(options);
+    // Levels 1 to 32 below the root hold the pictures that are found.
+    EXPECT_EQ(TakeAll(feed, 100).size(), 32u);
+
+    ScratchDir wide;
+    for (int i = 0; i < 50; ++i) Touch(wide.path() + "/p" + std::to_string(i) + ".jpg");
+    std::vector<std::string> lines;
+    options = Options(wide.path(), &lines);
+    options.maxEntries = 20;
+    PictureFeed capped(options);
+    EXPECT_EQ(TakeAll(capped, 100).size(), 20u);
+    ASSERT_GE(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "vitrelle: " + wide.path() + ": the search stopped after 20 entries; the pictures found so far are shown");
+}
+
+// A decode that holds until the test lets it go.
+std::mutex gGateMutex;
+std::condition_variable gGate;
+bool gOpen = false;
+std::atomic<int> gStarted{0};
+
+PictureFailure GatedDecode(const char* path, unsigned side, SquarePicture* out, int* error) {
+    ++gStarted;
+    std::unique_lock<std::mutex> lock(gGateMutex);
+    gGate.wait(lock, [] { return gOpen; });
+    lock.unlock();
+    return FakeDecode(path, side, out, error);
+}
+
+TEST(PictureFeedTest, TheFrameLoopNeverWaitsForADecodeNorDoesTheEnd) {
+    ScratchDir dir;
+    for (int i = 0; i < 3; ++i) Touch(dir.path() + "/p" + std::to_string(i) + ".jpg");
+    gOpen = false;
+    gStarted = 0;
+    auto feed = std::make_unique<PictureFeed>([&] {
+        PictureFeedOptions options = Options(dir.path());
+        options.decode = &GatedDecode;
+        options.searchFirst = false;
+        return options;
+    }());
+    while (gStarted == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    SquarePicture picture;
+    for (int frame = 0; frame < 100; ++frame) EXPECT_FALSE(feed->TakeReady(&picture));
+    feed.reset();  // the decode in progress is not waited for
+    {
+        std::lock_guard<std::mutex> lock(gGateMutex);
+        gOpen = true;
+    }
+    gGate.notify_all();
+}
+
+TEST(PhotoSlotsTest, FillsEverySquareFirstThenReplacesOnCadence) {
+    PhotoSlots slots;
+    bool shown[PhotoSlots::kCount] = {};
+    EXPECT_EQ(slots.SlotOf(7), 7);  // no picture yet: an empty texture
+    double now = 0.0;
+    for (int n = 1; n <= PhotoSlots::kCount; ++n) {
+        ASSERT_TRUE(slots.Wants(now));
+        ASSERT_EQ(slots.SlotFor(shown), n - 1);
+        slots.Filled(n - 1, now);
+        for (int index : {0, 7, 29}) EXPECT_EQ(slots.SlotOf(index), index % n) << n;
+        now += 0.02;
+    }
+    // A full set: the next picture waits for its time.
+    EXPECT_FALSE(slots.Wants(now));
+    EXPECT_FALSE(slots.Wants(now + PhotoSlots::kReplaceSeconds - 0.1));
+    now += PhotoSlots::kReplaceSeconds;
+    ASSERT_TRUE(slots.Wants(now));
+    // Slots 0 to 9 are on screen: the oldest of the others goes.
+    for (int s = 0; s < 10; ++s) shown[s] = true;
+    EXPECT_EQ(slots.SlotFor(shown), 10);
+    slots.Filled(10, now);
+    EXPECT_FALSE(slots.Wants(now + 1.0));
+    // All on screen: the oldest of all.
+    for (bool& s : shown) s = true;
+    EXPECT_EQ(slots.SlotFor(shown), 0);
+}
+
+}  // namespace
+}  // namespace vitrelle
