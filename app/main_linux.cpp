@@ -45,6 +45,35 @@ double Seconds() {
     return double(ticks) / double(frequency);
 }
 
+// The frames the engine draws, swapped or onto the front buffer (trail
+// frames), and when the first one began, for the rate printed at the end.
+struct FrameCount {
+    uint64_t frames = 0;
+    double firstFrame = 0.0;
+};
+FrameCount gFrameCount;
+
+class CountingRenderer : public vitrelle::shell::FrameRenderer {
+public:
+    explicit CountingRenderer(std::unique_ptr<FrameRenderer> engine) : engine_(std::move(engine)) {}
+    bool RenderFrame(uint32_t flags) override {
+        if (gFrameCount.frames++ == 0) gFrameCount.firstFrame = Seconds();
+        return engine_->RenderFrame(flags);
+    }
+    void Resize(int width, int height) override { engine_->Resize(width, height); }
+
+private:
+    std::unique_ptr<FrameRenderer> engine_;
+};
+
+vitrelle::shell::FrameRendererFactory Counted(vitrelle::shell::FrameRendererFactory factory) {
+    return [factory](int width, int height, uint32_t scopeTypes) -> std::unique_ptr<vitrelle::shell::FrameRenderer> {
+        std::unique_ptr<vitrelle::shell::FrameRenderer> engine = factory(width, height, scopeTypes);
+        if (!engine) return engine;
+        return std::make_unique<CountingRenderer>(std::move(engine));
+    };
+}
+
 // --help, --version and --add-to-xscreensaver: each prints and ends the run,
 // without a display.
 int RunPrintingOption(const vitrelle::app::LinuxOptions& options) {
@@ -101,7 +130,6 @@ int main(int argc, char** argv) {
     // writing nothing, and the process then ends with the signal.
     platform::StopOnSignals({SIGTERM, SIGINT, SIGHUP});
 
-    const double start = Seconds();
     platform::RegistryFile registry(platform::DefaultRegistryPath());
     shell::ShellActions actions;
     actions.foregroundWindow = [] { return shell::WindowHandle(platform::FocusedXWindow()); };
@@ -116,12 +144,15 @@ int main(int argc, char** argv) {
         actions.createEngine = shell::ScopeEngineFactory(
             options.scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos, PhotoOrder()));
     }
+    actions.createEngine = Counted(actions.createEngine);
     shell::NoPasswordServices passwords;
     shell::RunShell(line.c_str(), 0, session->Platform(), passwords, registry, actions);
 
     if (const char* stats = std::getenv("VITRELLE_FRAME_STATS"); stats != nullptr && std::strcmp(stats, "1") == 0) {
-        const double seconds = Seconds() - start;
-        const uint64_t frames = shell::Shell().framesDrawn;
+        // From the first frame on: loading and the window's making are not
+        // drawing.
+        const uint64_t frames = gFrameCount.frames;
+        const double seconds = frames > 0 ? Seconds() - gFrameCount.firstFrame : 0.0;
         std::fprintf(stderr, "vitrelle: %llu frames in %.1f s: %.1f frames per second\n",
                      (unsigned long long)frames, seconds,
                      seconds > 0 ? double(frames) / seconds : 0.0);
