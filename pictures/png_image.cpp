@@ -211,7 +211,10 @@ PictureFailure DecodePngSquare(const PictureInput& source, unsigned maxSide, Squ
     w.out = out;
     w.maxSourceSide = kSquareMaxSide;
     w.maxSide = maxSide;
-    if (Run(w) && square.Finish()) return PictureFailure::None;
+    if (Run(w) && square.Finish()) {
+        OrientSquare(out, 1, true);  // the top row came first
+        return PictureFailure::None;
+    }
     return w.overLimit ? PictureFailure::TooLarge : PictureFailure::Damaged;
 }
 
