@@ -7,8 +7,10 @@
 namespace vitrelle {
 
 const char* const kPictureLimits =
-    "pictures: TGA, PNG and JPEG with sides up to the largest texture (16384 pixels on most drivers), "
-    "shown at most 1024 pixels a side";
+    "pictures: PNG, JPEG, WebP, HEIF, HEIC and AVIF known by their content, TGA by the name .tga; JPEG, PNG, "
+    "WebP and TGA up to 108 megapixels (12000 x 9000, or a panorama of any shape within that), HEIF, HEIC and "
+    "AVIF up to 50 megapixels, WebP and HEIF files up to 256 MB; each shown as its centred square, at most 1024 "
+    "pixels a side";
 
 const std::vector<std::string>& PictureSuffixes() {
     static const std::vector<std::string> suffixes = {".tga", ".png", ".jpg", ".jpeg"};

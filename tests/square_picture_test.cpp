@@ -445,5 +445,31 @@ TEST(SquarePicture, HostileFilesSayWhatIsWrong) {
     EXPECT_EQ(error, ENOENT);
 }
 
+// The WebP and HEIF fuzzers' seeds and every input they ever failed on:
+// each gives the same answer from memory and from a file, and the seeds
+// decode.
+TEST(SquarePicture, FuzzCorporaAndRegressionsDecodeSafely) {
+    int decoded = 0;
+    for (const char* kind : {"webp", "heif"})
+        for (const char* folder : {"corpus", "regressions"}) {
+            const std::filesystem::path dir = std::filesystem::path(VITRELLE_TEST_DATA) / ".." / "fuzz" / kind / folder;
+            for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+                if (entry.path().filename() == "README.md") continue;
+                SCOPED_TRACE(entry.path().string());
+                const std::vector<uint8_t> bytes = test::ReadFile(entry.path().string());
+                SquarePicture fromMemory, fromFile;
+                const PictureFailure failure = DecodeSquarePictureFromMemory(bytes.data(), bytes.size(), 1024, &fromMemory);
+                ASSERT_EQ(DecodeSquarePicture(entry.path().string().c_str(), 1024, &fromFile), failure);
+                EXPECT_EQ(fromMemory.pixels, fromFile.pixels);
+                if (std::string(folder) == "corpus") {
+                    EXPECT_EQ(failure, PictureFailure::None);
+                    EXPECT_EQ(fromMemory.side, 16u);
+                }
+                decoded += failure == PictureFailure::None;
+            }
+        }
+    EXPECT_GE(decoded, 6);
+}
+
 }  // namespace
 }  // namespace vitrelle
