@@ -4,6 +4,8 @@
 // that keeps the shown size), then shrunk the rest of the way. Any corrupt-data warning refuses the file, as does a
 // progressive file of more than kJpegMaxScans scans. The top row of the
 // picture becomes the record's last row, as texture rows run bottom up.
+// The user folder's square path (DecodeJpegSquare, square_decoders.h) turns
+// CMYK and YCCK to RGB and honours the EXIF orientation.
 #pragma once
 
 #include <cstddef>
