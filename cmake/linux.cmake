@@ -10,3 +10,9 @@ foreach(x11_part Xrandr Xtst)
 endforeach()
 find_package(PNG REQUIRED)
 find_package(JPEG REQUIRED)
+# The user folder's further formats: HEIF/HEIC/AVIF, WebP, and EXIF for
+# JPEG's orientation (Debian: libheif-dev, libwebp-dev, libexif-dev).
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
+pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
+pkg_check_modules(EXIF REQUIRED IMPORTED_TARGET libexif)

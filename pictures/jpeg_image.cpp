@@ -2,12 +2,19 @@
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstdio>
+#include <jerror.h>
 #include <jpeglib.h>
+#include <libexif/exif-data.h>
 
 #include <csetjmp>
 #include <cstdlib>
+#include <cstring>
+#include <new>
+#include <vector>
 
 #include "pictures/picture_decode.h"
+#include "pictures/square_decoders.h"
+#include "pictures/square_shrink.h"
 
 namespace vitrelle {
 namespace {
@@ -19,9 +26,17 @@ constexpr size_t kReadChunk = 64 * 1024;
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    bool overLimit;  // the error was a limit (memory, scans), not damage
 };
 
-[[noreturn]] void OnError(j_common_ptr info) { std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1); }
+[[noreturn]] void OnError(j_common_ptr info) {
+    auto* manager = reinterpret_cast<ErrorManager*>(info->err);
+    const int code = manager->base.msg_code;
+    if (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE || code == JERR_IMAGE_TOO_BIG ||
+        code == JERR_WIDTH_OVERFLOW)
+        manager->overLimit = true;
+    std::longjmp(manager->jump, 1);
+}
 
 void OnMessage(j_common_ptr info, int level) {
     if (level < 0) OnError(info);  // a warning: the data is damaged
@@ -32,7 +47,10 @@ void Quiet(j_common_ptr) {}
 // Progressive files may hold many scans, each a pass over the whole picture.
 void OnProgress(j_common_ptr info) {
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-    if (decompress->input_scan_number > kJpegMaxScans) OnError(info);
+    if (decompress->input_scan_number > kJpegMaxScans) {
+        reinterpret_cast<ErrorManager*>(info->err)->overLimit = true;
+        OnError(info);
+    }
 }
 
 // Input from a hostile-file reader, a chunk at a time. Running out of bytes
@@ -79,10 +97,15 @@ struct Work {
     unsigned maxSourceSide = 0;
     unsigned maxSide = 0;
     bool created = false;
+    // The square path's own (DecodeSquare).
+    SquarePicture* out = nullptr;
+    SquareShrinker square;
+    std::vector<uint8_t> rgbRow;
 };
 
-bool Decode(Work& w) {
-    if (setjmp(w.error.jump)) return false;
+// Creates the decompressor and points it at the input; false for an empty
+// block in memory.
+bool Start(Work& w) {
     jpeg_create_decompress(&w.info);
     w.created = true;
     w.info.mem->max_memory_to_use = kJpegMaxMemory;
@@ -94,8 +117,9 @@ bool Decode(Work& w) {
         w.source.base.skip_input_data = &SkipInput;
         w.source.base.resync_to_restart = &jpeg_resync_to_restart;
         w.source.base.term_source = &TermSource;
-        w.source.base.bytes_in_buffer = 0;
-        w.source.base.next_input_byte = nullptr;
+        // The bytes already read from the file are the first buffer.
+        w.source.base.bytes_in_buffer = w.input.headSize;
+        w.source.base.next_input_byte = w.input.head;
         w.source.file = w.input.file;
         w.source.buffer = static_cast<JOCTET*>(
             (*w.info.mem->alloc_small)(reinterpret_cast<j_common_ptr>(&w.info), JPOOL_PERMANENT, kReadChunk));
@@ -104,6 +128,12 @@ bool Decode(Work& w) {
         if (w.input.size == 0) return false;
         jpeg_mem_src(&w.info, w.input.data, static_cast<unsigned long>(w.input.size));
     }
+    return true;
+}
+
+bool Decode(Work& w) {
+    if (setjmp(w.error.jump)) return false;
+    if (!Start(w)) return false;
     if (jpeg_read_header(&w.info, TRUE) != JPEG_HEADER_OK) return false;
     const unsigned width = w.info.image_width, height = w.info.image_height;
     if (width == 0 || height == 0 || width > w.maxSourceSide || height > w.maxSourceSide) return false;
@@ -131,24 +161,129 @@ bool Decode(Work& w) {
     return true;
 }
 
-bool DecodeInto(const PictureInput& input, PictureShrinker& shrinker, TgaImage& record, unsigned maxSourceSide,
-                unsigned maxSide) {
-    Work w{};
+// The EXIF orientation (1-8) from the saved APP1 markers; 1 when there is none.
+int ExifOrientation(const jpeg_decompress_struct& info) {
+    static const JOCTET kExifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+    for (jpeg_saved_marker_ptr marker = info.marker_list; marker != nullptr; marker = marker->next) {
+        if (marker->marker != JPEG_APP0 + 1 || marker->data_length < sizeof(kExifHeader) ||
+            std::memcmp(marker->data, kExifHeader, sizeof(kExifHeader)) != 0)
+            continue;
+        ExifData* exif = exif_data_new_from_data(marker->data, marker->data_length);
+        if (exif == nullptr) return 1;
+        int orientation = 1;
+        ExifEntry* entry = exif_content_get_entry(exif->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+        if (entry != nullptr && entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 && entry->size >= 2)
+            orientation = exif_get_short(entry->data, exif_data_get_byte_order(exif));
+        exif_data_unref(exif);
+        return orientation >= 1 && orientation <= 8 ? orientation : 1;
+    }
+    return 1;
+}
+
+// CMYK samples to RGB. Adobe's files (the ones with its marker, which is
+// nearly all of them) hold the samples inverted.
+void CmykToRgb(const uint8_t* cmyk, uint8_t* rgb, unsigned pixels, bool inverted) {
+    for (unsigned i = 0; i < pixels; ++i, cmyk += 4, rgb += 3) {
+        const unsigned k = inverted ? cmyk[3] : 255u - cmyk[3];
+        for (int c = 0; c < 3; ++c) {
+            const unsigned ink = inverted ? cmyk[c] : 255u - cmyk[c];
+            rgb[c] = uint8_t((ink * k + 127) / 255);
+        }
+    }
+}
+
+// The square path: no side limit but the pixel count, CMYK and YCCK turned
+// to RGB, only the columns and rows of the centred square decoded and kept,
+// and the EXIF orientation applied to the small square at the end.
+bool DecodeSquare(Work& w) {
+    if (setjmp(w.error.jump)) return false;
+    if (!Start(w)) return false;
+    jpeg_save_markers(&w.info, JPEG_APP0 + 1, 0xFFFF);
+    if (jpeg_read_header(&w.info, TRUE) != JPEG_HEADER_OK) return false;
+    const unsigned width = w.info.image_width, height = w.info.image_height;
+    if (width == 0 || height == 0) return false;
+    if (uint64_t(width) * height > kSquareMaxPixels) {
+        w.error.overLimit = true;
+        return false;
+    }
+    const bool cmyk = w.info.jpeg_color_space == JCS_CMYK || w.info.jpeg_color_space == JCS_YCCK;
+    const bool inverted = cmyk && w.info.saw_Adobe_marker;
+    const int orientation = ExifOrientation(w.info);
+
+    // The library's scaling by the square's side: N/8 with the smallest N
+    // that still gives maxSide (or 1/8).
+    const unsigned shorter = width < height ? width : height;
+    unsigned eighths = 1;
+    while (eighths < 8 && (uint64_t(shorter) * eighths + 7) / 8 < w.maxSide) ++eighths;
+    w.info.scale_num = eighths;
+    w.info.scale_denom = 8;
+    w.info.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    w.info.dct_method = JDCT_ISLOW;
+    jpeg_start_decompress(&w.info);
+    const unsigned components = unsigned(w.info.output_components);
+    if (components != (cmyk ? 4u : 3u)) return false;
+
+    // Only the square's columns (widened by the library to whole blocks).
+    SquareWindow window = CentredSquare(w.info.output_width, w.info.output_height);
+    JDIMENSION left = window.left, columns = window.side;
+    if (columns < w.info.output_width) jpeg_crop_scanline(&w.info, &left, &columns);
+    window.left -= left;
+    if (!w.square.Begin(w.info.output_width, w.info.output_height, 3, window, w.maxSide, w.out)) {
+        w.error.overLimit = true;
+        return false;
+    }
+    JSAMPARRAY row = (*w.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&w.info), JPOOL_IMAGE,
+                                                 w.info.output_width * components, 1);
+    if (cmyk) w.rgbRow.resize(size_t(w.info.output_width) * 3);
+    while (!w.square.Finish()) {
+        if (jpeg_read_scanlines(&w.info, row, 1) != 1) return false;
+        if (cmyk) {
+            CmykToRgb(row[0], w.rgbRow.data(), w.info.output_width, inverted);
+            w.square.AddRow(w.rgbRow.data());
+        } else {
+            w.square.AddRow(row[0]);
+        }
+    }
+    // The rows below the square are never decoded: the caller destroys the
+    // decompressor without finishing it.
+    OrientSquare(w.out, orientation, true);
+    return true;
+}
+
+void SetUp(Work& w, const PictureInput& input) {
     w.input = input;
-    w.shrinker = &shrinker;
-    w.record = &record;
-    w.maxSourceSide = maxSourceSide;
-    w.maxSide = maxSide;
     w.info.err = jpeg_std_error(&w.error.base);
     w.error.base.error_exit = &OnError;
     w.error.base.emit_message = &OnMessage;
     w.error.base.output_message = &Quiet;
+    w.error.overLimit = false;
+}
+
+bool DecodeInto(const PictureInput& input, PictureShrinker& shrinker, TgaImage& record, unsigned maxSourceSide,
+                unsigned maxSide) {
+    Work w{};
+    SetUp(w, input);
+    w.shrinker = &shrinker;
+    w.record = &record;
+    w.maxSourceSide = maxSourceSide;
+    w.maxSide = maxSide;
     const bool ok = Decode(w);
     if (w.created) jpeg_destroy_decompress(&w.info);
     return ok;
 }
 
 }  // namespace
+
+PictureFailure DecodeJpegSquare(const PictureInput& input, unsigned maxSide, SquarePicture* out) {
+    Work w{};
+    SetUp(w, input);
+    w.maxSide = maxSide;
+    w.out = out;
+    const bool ok = DecodeSquare(w);
+    if (w.created) jpeg_destroy_decompress(&w.info);
+    if (ok) return PictureFailure::None;
+    return w.error.overLimit ? PictureFailure::TooLarge : PictureFailure::Damaged;
+}
 
 bool DecodeJpegFile(TgaImage& record, const char* path, unsigned maxSourceSide, unsigned maxSide) {
     return DecodeShrunkFile(&DecodeInto, path, record, maxSourceSide, maxSide);

@@ -16,6 +16,9 @@ struct PictureInput {
     platform::InputFile* file = nullptr;  // when set, the bytes come from it
     const uint8_t* data = nullptr;
     size_t size = 0;
+    // With a file: its first bytes, already read from it, which come first.
+    const uint8_t* head = nullptr;
+    size_t headSize = 0;
 };
 
 // A decoder's own reading: reads `input`, refuses sides above maxSourceSide

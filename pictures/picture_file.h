@@ -24,10 +24,6 @@ const std::vector<std::string>& PictureSuffixes();
 // ".webp", ".heic", ".heif", ".hif", ".avif", matched ignoring case.
 const std::vector<std::string>& UserPictureSuffixes();
 
-// A picture of a user's folder for the Photos scope: decoded without
-// OpenGL, centre-cropped to a square of at most maxSide pixels a side.
-PictureFailure DecodeSquarePicture(const char* path, unsigned maxSide, SquarePicture* out, int* systemError);
-
 // Decodes the file by its extension without OpenGL: sides above
 // maxSourceSide are refused from the header, the rest shrunk to at most
 // kPictureShownSide. On success record.pixels holds the block (release with

@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "pictures/picture_decode.h"
+#include "pictures/square_decoders.h"
+#include "pictures/square_shrink.h"
 
 namespace vitrelle {
 namespace {
@@ -15,17 +17,42 @@ namespace {
 constexpr png_alloc_size_t kChunkMaxBytes = png_alloc_size_t(8) << 20;
 constexpr png_uint_32 kChunkCacheMax = 256;
 
+// The square path takes any side libpng can hold; the pixel count decides.
+constexpr png_uint_32 kSquareMaxSide = 0x7fffffff;
+
 // Where libpng's bytes come from; a short read is an error (png_error).
+// Once the last row is in, libpng would inflate the rest of the image data
+// to its end, however long it runs (gigabytes of zeros fit in a few
+// megabytes): the first read after the last row ends the decode instead,
+// with rowsComplete set.
 struct Input {
     PictureInput source;
     size_t offset = 0;
+    bool readingRows = false;
+    bool interlaced = false;
+    png_uint_32 height = 0;
+    bool rowsComplete = false;
 };
+
+bool LastRowIn(png_structp png, const Input& in) {
+    // libpng counts rows within a pass and passes past the last one (7).
+    return in.interlaced ? png_get_current_pass_number(png) >= 7 : png_get_current_row_number(png) >= in.height;
+}
 
 void ReadBytes(png_structp png, png_bytep destination, size_t count) {
     Input& in = *static_cast<Input*>(png_get_io_ptr(png));
+    if (in.readingRows && LastRowIn(png, in)) {
+        in.rowsComplete = true;
+        png_error(png, "rows complete");
+    }
     size_t got = 0;
     if (in.source.file != nullptr) {
-        got = in.source.file->Read(destination, count);
+        if (in.offset < in.source.headSize) {
+            got = count < in.source.headSize - in.offset ? count : in.source.headSize - in.offset;
+            std::memcpy(destination, in.source.head + in.offset, got);
+            in.offset += got;
+        }
+        got += in.source.file->Read(destination + got, count - got);
     } else {
         got = count < in.source.size - in.offset ? count : in.source.size - in.offset;
         std::memcpy(destination, in.source.data + in.offset, got);
@@ -46,14 +73,43 @@ struct Work {
     png_bytep row = nullptr;       // one row (progressive reading)
     png_bytep image = nullptr;     // the whole picture (interlaced files)
     png_bytepp rows = nullptr;
-    PictureShrinker* shrinker = nullptr;
+    Input* input = nullptr;
+    PictureShrinker* shrinker = nullptr;  // the shrinking path
     TgaImage* record = nullptr;
+    SquareShrinker* square = nullptr;     // or the square path
+    SquarePicture* out = nullptr;
     unsigned maxSourceSide = 0;
     unsigned maxSide = 0;
+    png_uint_32 height = 0;
+    bool overLimit = false;
+
+    bool Begin(unsigned width, unsigned channels) {
+        if (square == nullptr) return shrinker->Begin(*record, width, height, channels, maxSide, true);
+        return square->Begin(width, height, channels, CentredSquare(width, height), maxSide, out);
+    }
+    void AddRow(const uint8_t* row) {
+        if (square == nullptr)
+            shrinker->AddRow(row);
+        else
+            square->AddRow(row);
+    }
 };
 
+// The rows of an interlaced picture, all in once the last pass is.
+void AddImageRows(Work& w) {
+    for (png_uint_32 y = 0; y < w.height; ++y) w.AddRow(w.rows[y]);
+}
+
 bool Decode(Work& w) {
-    if (setjmp(png_jmpbuf(w.png))) return false;
+    if (setjmp(png_jmpbuf(w.png))) {
+        // The last row came before the jump: it is in w.row (or the image).
+        if (!w.input->rowsComplete) return false;
+        if (w.image != nullptr)
+            AddImageRows(w);
+        else
+            w.AddRow(w.row);
+        return true;
+    }
     png_set_user_limits(w.png, w.maxSourceSide, w.maxSourceSide);
     png_set_chunk_malloc_max(w.png, kChunkMaxBytes);
     png_set_chunk_cache_max(w.png, kChunkCacheMax);
@@ -62,6 +118,11 @@ bool Decode(Work& w) {
     const png_uint_32 width = png_get_image_width(w.png, w.info);
     const png_uint_32 height = png_get_image_height(w.png, w.info);
     if (width == 0 || height == 0 || width > w.maxSourceSide || height > w.maxSourceSide) return false;
+    if (w.square != nullptr && uint64_t(width) * height > kSquareMaxPixels) {
+        w.overLimit = true;
+        return false;
+    }
+    w.height = height;
     const int colourType = png_get_color_type(w.png, w.info);
     png_set_strip_16(w.png);
     png_set_packing(w.png);
@@ -78,43 +139,46 @@ bool Decode(Work& w) {
     const size_t rowBytes = png_get_rowbytes(w.png, w.info);
     if ((channels != 3 && channels != 4) || png_get_bit_depth(w.png, w.info) != 8 || rowBytes != size_t(width) * channels)
         return false;
-    if (!w.shrinker->Begin(*w.record, width, height, channels, w.maxSide, true)) return false;
+    // Interlaced rows only come whole after the last pass.
+    if (passes != 1 && uint64_t(rowBytes) * height > kPngInterlacedMaxBytes) {
+        w.overLimit = true;
+        return false;
+    }
+    if (!w.Begin(width, channels)) {
+        w.overLimit = true;
+        return false;
+    }
 
+    w.input->interlaced = passes != 1;
+    w.input->height = height;
     if (passes == 1) {
         w.row = static_cast<png_bytep>(std::malloc(rowBytes));
         if (w.row == nullptr) return false;
+        w.input->readingRows = true;
         for (png_uint_32 y = 0; y < height; ++y) {
             png_read_row(w.png, w.row, nullptr);
-            w.shrinker->AddRow(w.row);
+            w.AddRow(w.row);
         }
     } else {
-        // Interlaced rows only come whole after the last pass.
-        if (uint64_t(rowBytes) * height > kPngInterlacedMaxBytes) return false;
         w.image = static_cast<png_bytep>(std::malloc(rowBytes * height));
         w.rows = static_cast<png_bytepp>(std::malloc(sizeof(png_bytep) * height));
         if (w.image == nullptr || w.rows == nullptr) return false;
         for (png_uint_32 y = 0; y < height; ++y) w.rows[y] = w.image + size_t(y) * rowBytes;
+        w.input->readingRows = true;
         png_read_image(w.png, w.rows);
-        for (png_uint_32 y = 0; y < height; ++y) w.shrinker->AddRow(w.rows[y]);
+        AddImageRows(w);
     }
-    png_read_end(w.png, nullptr);
+    // What follows the image data (text, the end chunk) is never read.
     return true;
 }
 
-bool DecodeInto(const PictureInput& source, PictureShrinker& shrinker, TgaImage& record, unsigned maxSourceSide,
-                unsigned maxSide) {
-    Input input{source};
-    Work w;
-    w.shrinker = &shrinker;
-    w.record = &record;
-    w.maxSourceSide = maxSourceSide;
-    w.maxSide = maxSide;
+bool Run(Work& w) {
     w.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &OnError, &OnWarning);
     if (w.png == nullptr) return false;
     w.info = png_create_info_struct(w.png);
     bool ok = false;
     if (w.info != nullptr) {
-        png_set_read_fn(w.png, &input, &ReadBytes);
+        png_set_read_fn(w.png, w.input, &ReadBytes);
         ok = Decode(w);
     }
     png_destroy_read_struct(&w.png, w.info != nullptr ? &w.info : nullptr, nullptr);
@@ -124,7 +188,35 @@ bool DecodeInto(const PictureInput& source, PictureShrinker& shrinker, TgaImage&
     return ok;
 }
 
+bool DecodeInto(const PictureInput& source, PictureShrinker& shrinker, TgaImage& record, unsigned maxSourceSide,
+                unsigned maxSide) {
+    Input input{source};
+    Work w;
+    w.input = &input;
+    w.shrinker = &shrinker;
+    w.record = &record;
+    w.maxSourceSide = maxSourceSide;
+    w.maxSide = maxSide;
+    return Run(w);
+}
+
 }  // namespace
+
+PictureFailure DecodePngSquare(const PictureInput& source, unsigned maxSide, SquarePicture* out) {
+    Input input{source};
+    SquareShrinker square;
+    Work w;
+    w.input = &input;
+    w.square = &square;
+    w.out = out;
+    w.maxSourceSide = kSquareMaxSide;
+    w.maxSide = maxSide;
+    if (Run(w) && square.Finish()) {
+        OrientSquare(out, 1, true);  // the top row came first
+        return PictureFailure::None;
+    }
+    return w.overLimit ? PictureFailure::TooLarge : PictureFailure::Damaged;
+}
 
 bool DecodePngFile(TgaImage& record, const char* path, unsigned maxSourceSide, unsigned maxSide) {
     return DecodeShrunkFile(&DecodeInto, path, record, maxSourceSide, maxSide);

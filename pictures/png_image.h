@@ -2,6 +2,7 @@
 // RGBA when the file has alpha (an alpha channel or a transparency chunk);
 // grey and palette images are expanded, 16-bit samples cut to 8. The top row
 // of the picture becomes the record's last row, as texture rows run bottom up.
+// Reading stops at the last row: nothing after it is inflated or read.
 #pragma once
 
 #include <cstddef>

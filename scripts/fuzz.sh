@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Builds the picture decoders' libFuzzer targets (TGA, PNG, JPEG) with clang
+# Builds the picture decoders' libFuzzer targets (TGA, PNG, JPEG, WebP, HEIF) with clang
 # and fuzzes each for FUZZ_SECONDS (default 60) from its seed corpus. Every
 # input a target ever failed on belongs in its regressions folder, which runs
 # first (and in the unit tests): tests/fuzz/regressions/ for TGA,
-# tests/fuzz/png/regressions/ and tests/fuzz/jpeg/regressions/.
+# tests/fuzz/png/regressions/, tests/fuzz/jpeg/regressions/ and likewise
+# webp/ and heif/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 cmake --preset fuzz
 cmake --build --preset fuzz -j"$(nproc)"
+
+# Leaks inside system libraries (tests/lsan.supp) are not the decoders'.
+export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -36,3 +40,6 @@ fuzz tga tests/fuzz/corpus tests/fuzz/regressions 8192
 # A single allocation above 300 MB means a header was believed too far.
 fuzz png tests/fuzz/png/corpus tests/fuzz/png/regressions 16384 -malloc_limit_mb=300
 fuzz jpeg tests/fuzz/jpeg/corpus tests/fuzz/jpeg/regressions 16384 -malloc_limit_mb=300
+fuzz webp tests/fuzz/webp/corpus tests/fuzz/webp/regressions 16384 -malloc_limit_mb=300
+# libheif decodes a picture whole: up to 50 megapixels of RGB and its planes.
+fuzz heif tests/fuzz/heif/corpus tests/fuzz/heif/regressions 32768 -malloc_limit_mb=600

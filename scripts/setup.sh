@@ -6,8 +6,10 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config clang libclang-rt-14-dev
   libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libx11-dev libxrandr-dev libxtst-dev libpng-dev libjpeg62-turbo-dev libfltk1.3-dev
+  libheif-dev libwebp-dev libexif-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils
+  imagemagick libimage-exiftool-perl
   xscreensaver file dpkg-dev lintian devscripts
 )
 

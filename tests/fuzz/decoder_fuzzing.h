@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "pictures/square_picture.h"
 #include "pictures/tga_image.h"
 
 namespace vitrelle::fuzz {
@@ -86,6 +87,30 @@ inline int FuzzShrinkingDecoder(const char* memoryFileName, const uint8_t* data,
             return record.width != 0 && record.height != 0 && record.width <= maxSide && record.height <= maxSide &&
                    (record.bitsPerPixel == 24 || record.bitsPerPixel == 32);
         });
+}
+
+// The square decoders (WebP, HEIF and the rest behind DecodeSquarePicture):
+// the bytes from memory and from a file give the same kind of failure, or
+// the same square of at most kShownSide a side, RGB or RGBA.
+inline int FuzzSquareDecoder(const char* memoryFileName, const uint8_t* data, size_t size) {
+    static SquarePicture fromMemory, fromFile;  // reused, as the saver reuses its buffer
+    const PictureFailure failure = DecodeSquarePictureFromMemory(data, size, kShownSide, &fromMemory);
+    if (failure == PictureFailure::None) {
+        if (fromMemory.side == 0 || fromMemory.side > kShownSide ||
+            (fromMemory.channels != 3 && fromMemory.channels != 4) ||
+            fromMemory.pixels.size() != size_t(fromMemory.side) * fromMemory.side * fromMemory.channels)
+            __builtin_trap();
+    } else if (fromMemory.side != 0 || !fromMemory.pixels.empty()) {
+        __builtin_trap();
+    }
+    const char* path = InputFilePath(memoryFileName);
+    if (!WriteInput(path, data, size)) __builtin_trap();
+    if (DecodeSquarePicture(path, kShownSide, &fromFile) != failure) __builtin_trap();
+    if (failure == PictureFailure::None &&
+        (fromFile.side != fromMemory.side || fromFile.channels != fromMemory.channels ||
+         fromFile.pixels != fromMemory.pixels))
+        __builtin_trap();
+    return 0;
 }
 
 }  // namespace vitrelle::fuzz

@@ -37,6 +37,12 @@ inline const std::vector<HostileEntry>& HostileEntries() {
     return entries;
 }
 
+// A link to a file that is not there (kept apart: to the file reader it is
+// a missing file, to a folder of pictures an entry that is not one).
+inline HostileEntry DanglingLinkEntry() {
+    return {"dangling link", [](const std::string& p) { return symlink((p + ".gone").c_str(), p.c_str()) == 0; }};
+}
+
 // Makes the entry; false only for the unreadable file under root, which is
 // then left out with a note (the FIFO, directory, loop and device cover the
 // refusal without it).

@@ -1,0 +1,167 @@
+#include "pictures/square_picture.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "pictures/square_decoders.h"
+#include "pictures/square_shrink.h"
+#include "pictures/tga_image.h"
+#include "system/dir_search.h"
+#include "system/file_input.h"
+
+namespace vitrelle {
+namespace {
+
+enum class Format { Unknown, Png, Jpeg, Webp, Heif };
+
+// Enough of a file's start to tell every format, and a TGA header.
+constexpr size_t kHeadBytes = 32;
+
+Format FormatOf(const uint8_t* data, size_t size) {
+    static const uint8_t kPng[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (size >= 8 && std::memcmp(data, kPng, 8) == 0) return Format::Png;
+    if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return Format::Jpeg;
+    if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0) return Format::Webp;
+    // An ISO base media file; libheif tells its brands apart.
+    if (size >= 12 && std::memcmp(data + 4, "ftyp", 4) == 0) return Format::Heif;
+    return Format::Unknown;
+}
+
+PictureFailure DecodeWhole(Format format, const uint8_t* data, size_t size, unsigned maxSide, SquarePicture* out) {
+    return format == Format::Webp ? DecodeWebpSquare(data, size, maxSide, out)
+                                  : DecodeHeifSquare(data, size, maxSide, out);
+}
+
+PictureFailure OpenFailure(const char* path, const platform::InputFile& file, int* systemError) {
+    switch (file.Error()) {
+    case platform::InputError::NotRegular:
+        return PictureFailure::NotAFile;
+    case platform::InputError::Missing: {
+        // A link to nothing is an entry that is not a file; a file that went
+        // away between the listing and now is a failed open.
+        struct stat info;
+        if (lstat(path, &info) == 0 && S_ISLNK(info.st_mode)) return PictureFailure::NotAFile;
+        break;
+    }
+    default:
+        break;
+    }
+    if (systemError != nullptr) *systemError = file.SystemError();
+    return PictureFailure::Unreadable;
+}
+
+// TGA has no signature: the fixed part of the header the loader takes
+// (uncompressed true colour, no identification, no colour map) stands for one.
+bool LooksLikeTga(const uint8_t* head, size_t size) {
+    static const uint8_t kFixedHeader[12] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    return size >= 18 && std::memcmp(head, kFixedHeader, sizeof(kFixedHeader)) == 0;
+}
+
+// The TGA decoder shrinks, keeping the aspect, until the shorter side is
+// maxSide; the square is cropped from that.
+PictureFailure DecodeTgaSquare(const char* path, const uint8_t* head, size_t headSize, unsigned maxSide,
+                               SquarePicture* out) {
+    if (!LooksLikeTga(head, headSize)) return PictureFailure::NotAPicture;
+    const unsigned width = head[12] | unsigned(head[13]) << 8, height = head[14] | unsigned(head[15]) << 8;
+    if (uint64_t(width) * height > kSquareMaxPixels) return PictureFailure::TooLarge;
+    const unsigned longer = std::max(width, height), shorter = std::min(width, height);
+    unsigned shrinkSide = longer;
+    if (shorter > maxSide) shrinkSide = unsigned((uint64_t(longer) * maxSide + shorter - 1) / shorter);
+    TgaImage record;
+    if (!DecodeTgaFileShrunk(record, path, kTgaMaxSide, std::max(shrinkSide, 1u))) return PictureFailure::Damaged;
+    const unsigned channels = record.bitsPerPixel / 8;
+    SquareShrinker square;
+    const bool ok = square.Begin(record.width, record.height, channels, CentredSquare(record.width, record.height),
+                                 maxSide, out);
+    for (unsigned y = 0; ok && y < record.height; ++y)
+        square.AddRow(record.pixels + size_t(y) * record.width * channels);
+    FreeTgaPixels(record);
+    // The record's rows are the file's, bottom row first.
+    return ok && square.Finish() ? PictureFailure::None : PictureFailure::TooLarge;
+}
+
+PictureFailure Decode(const char* path, unsigned maxSide, SquarePicture* out, int* systemError) {
+    platform::InputFile file;
+    if (!file.Open(path)) return OpenFailure(path, file, systemError);
+    uint8_t head[kHeadBytes];
+    const size_t headSize = file.Read(head, sizeof(head));
+    PictureFailure failure = PictureFailure::NotAPicture;
+    const Format format = FormatOf(head, headSize);
+    if (format == Format::Png || format == Format::Jpeg) {
+        PictureInput input;
+        input.file = &file;
+        input.head = head;
+        input.headSize = headSize;
+        failure = format == Format::Png ? DecodePngSquare(input, maxSide, out) : DecodeJpegSquare(input, maxSide, out);
+    } else if (format == Format::Webp || format == Format::Heif) {
+        // Both libraries want the whole file in memory.
+        std::string bytes(reinterpret_cast<const char*>(head), headSize);
+        std::string rest;
+        if (file.Size() > kWholeFileMaxBytes) {
+            failure = PictureFailure::TooLarge;
+        } else if (file.ReadAll(kWholeFileMaxBytes - headSize, &rest)) {
+            bytes += rest;
+            failure = DecodeWhole(format, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), maxSide, out);
+        } else {
+            failure = file.Error() == platform::InputError::TooBig ? PictureFailure::TooLarge : PictureFailure::Damaged;
+        }
+    } else if (platform::EndsWithIgnoringCase(path, ".tga")) {
+        file.Close();
+        failure = DecodeTgaSquare(path, head, headSize, maxSide, out);
+    }
+    if (failure != PictureFailure::None && file.Error() == platform::InputError::Unreadable) {
+        if (systemError != nullptr) *systemError = file.SystemError();
+        return PictureFailure::Unreadable;
+    }
+    return failure;
+}
+
+// A failed decode leaves no square behind (the storage is kept for reuse).
+PictureFailure Finish(PictureFailure failure, SquarePicture* out) {
+    if (failure != PictureFailure::None) {
+        out->side = 0;
+        out->channels = 0;
+        out->pixels.clear();
+    }
+    return failure;
+}
+
+}  // namespace
+
+const char* PictureFailureName(PictureFailure failure) {
+    switch (failure) {
+    case PictureFailure::None: return "decoded";
+    case PictureFailure::Unreadable: return "unreadable";
+    case PictureFailure::NotAFile: return "not a file";
+    case PictureFailure::NotAPicture: return "not a picture";
+    case PictureFailure::Damaged: return "damaged";
+    case PictureFailure::TooLarge: return "too large";
+    }
+    return "unknown";
+}
+
+PictureFailure DecodeSquarePicture(const char* path, unsigned maxSide, SquarePicture* out, int* systemError) {
+    if (systemError != nullptr) *systemError = 0;
+    out->side = out->channels = 0;
+    if (maxSide == 0) return Finish(PictureFailure::TooLarge, out);
+    return Finish(Decode(path, maxSide, out, systemError), out);
+}
+
+PictureFailure DecodeSquarePictureFromMemory(const uint8_t* data, size_t size, unsigned maxSide, SquarePicture* out) {
+    out->side = out->channels = 0;
+    if (maxSide == 0) return Finish(PictureFailure::TooLarge, out);
+    const Format format = FormatOf(data, size);
+    PictureFailure failure = PictureFailure::NotAPicture;
+    if (format == Format::Png || format == Format::Jpeg) {
+        const PictureInput input{nullptr, data, size};
+        failure = format == Format::Png ? DecodePngSquare(input, maxSide, out) : DecodeJpegSquare(input, maxSide, out);
+    } else if (format == Format::Webp || format == Format::Heif) {
+        failure = size > kWholeFileMaxBytes ? PictureFailure::TooLarge : DecodeWhole(format, data, size, maxSide, out);
+    }
+    return Finish(failure, out);
+}
+
+}  // namespace vitrelle

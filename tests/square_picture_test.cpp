@@ -1,0 +1,475 @@
+// DecodeSquarePicture, the user folder's entry point: formats known by their
+// content, the centred square, JPEG's colour spaces and EXIF orientation,
+// HEIF's own rotation, the limits, and hostile files refused with the kind
+// of failure each is.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "pictures/picture_file.h"
+#include "pictures/square_picture.h"
+#include "pictures/square_shrink.h"
+#include "tests/support/hostile_files.h"
+#include "tests/support/picture_fixtures.h"
+#include "tests/support/square_fixtures.h"
+#include "tests/support/tga_fixtures.h"
+
+namespace vitrelle {
+namespace {
+
+const uint8_t kRed[3] = {230, 20, 20}, kGreen[3] = {20, 230, 20}, kBlue[3] = {20, 20, 230};
+
+std::string NewFolder(const std::string& name) {
+    const std::string path = ::testing::TempDir() + "vitrelle-square-" + std::to_string(getpid()) + "-" + name + "/";
+    std::filesystem::remove_all(path);
+    mkdir(path.c_str(), 0700);
+    return path;
+}
+
+PictureFailure DecodeAs(const std::string& name, const std::vector<uint8_t>& bytes, SquarePicture* out,
+                        unsigned maxSide = kPictureShownSide) {
+    const std::string path = NewFolder("decode") + name;
+    test::WriteFile(path, bytes);
+    return DecodeSquarePicture(path.c_str(), maxSide, out);
+}
+
+// A pixel counted from the top left, as the picture is shown.
+const uint8_t* Shown(const SquarePicture& p, unsigned x, unsigned y) {
+    return &p.pixels[(size_t(p.side - 1 - y) * p.side + x) * p.channels];
+}
+
+// Whether every pixel but a margin at the edges is near `colour`.
+::testing::AssertionResult AllNear(const SquarePicture& p, const uint8_t colour[3], unsigned margin, int tolerance) {
+    for (unsigned y = margin; y + margin < p.side; ++y)
+        for (unsigned x = margin; x + margin < p.side; ++x)
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(int(Shown(p, x, y)[c]) - int(colour[c])) > tolerance)
+                    return ::testing::AssertionFailure()
+                           << "at " << x << "," << y << " channel " << c << ": " << int(Shown(p, x, y)[c]);
+    return ::testing::AssertionSuccess();
+}
+
+// The PNG of an RGB picture.
+std::vector<uint8_t> Png(int width, int height, const std::vector<uint8_t>& rgb) {
+    return test::MakePng(width, height, PNG_COLOR_TYPE_RGB, rgb);
+}
+
+// Each format, under another format's name (or none): a picture three times
+// as wide as high (or high as wide) shows only its middle third, the aspect
+// of its square kept, bottom row first.
+TEST(SquarePicture, FormatsAreKnownByTheirContentAndCroppedToTheCentredSquare) {
+    const std::vector<uint8_t> wide = test::ThreeBands(96, 32, kRed, kGreen, kBlue);
+    const std::vector<uint8_t> tall = test::ThreeBands(32, 96, kRed, kGreen, kBlue);
+    std::vector<uint8_t> wideRgba, wideBgr = wide;
+    for (size_t i = 0; i < wide.size(); i += 3) {
+        wideRgba.insert(wideRgba.end(), {wide[i], wide[i + 1], wide[i + 2], 200});
+        std::swap(wideBgr[i], wideBgr[i + 2]);
+    }
+    struct Case {
+        const char* label;
+        const char* name;
+        std::vector<uint8_t> bytes;
+        unsigned channels;
+        int tolerance;
+    };
+    const Case table[] = {
+        {"PNG named .jpg", "p.jpg", Png(96, 32, wide), 3, 0},
+        {"PNG, tall, named .webp", "p.webp", Png(32, 96, tall), 3, 0},
+        {"JPEG named .png", "j.png", test::MakeJpeg(96, 32, 3, wide), 3, 24},
+        {"progressive JPEG, tall, no extension", "j", test::MakeJpeg(32, 96, 3, tall, true), 3, 24},
+        {"WebP named .heic", "w.heic", test::MakeWebp(96, 32, 3, wide, false), 3, 30},
+        {"lossless WebP with alpha named .png", "w.png", test::MakeWebp(96, 32, 4, wideRgba, true), 4, 0},
+        {"HEIC named .jpg", "h.jpg", test::MakeHeif(96, 32, wide, false), 3, 30},
+        {"HEIC, tall, named .avif", "h.avif", test::MakeHeif(32, 96, tall, false), 3, 30},
+        {"AVIF named .webp", "a.webp", test::MakeHeif(96, 32, wide, true), 3, 30},
+        {"TGA by its name", "t.TGA", test::MakeTga({0, 0, 2, 0, 0, 96, 32, 24, 0}, wideBgr), 3, 0},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.label);
+        SquarePicture picture;
+        ASSERT_EQ(DecodeAs(c.name, c.bytes, &picture), PictureFailure::None);
+        EXPECT_EQ(picture.side, 32u);
+        EXPECT_EQ(picture.channels, c.channels);
+        ASSERT_EQ(picture.pixels.size(), size_t(32) * 32 * c.channels);
+        // Lossy formats bleed a little colour across the band's edges.
+        EXPECT_TRUE(AllNear(picture, kGreen, c.tolerance == 0 ? 0 : 3, c.tolerance + 1));
+        if (c.channels == 4) {
+            EXPECT_EQ(Shown(picture, 5, 5)[3], 200);
+        }
+    }
+}
+
+// The top of the picture is the top of the square (its last row) in every
+// format: a 32x32 picture, red above blue.
+TEST(SquarePicture, TheTopRowIsShownAtTheTop) {
+    std::vector<uint8_t> rgb, bgr;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const uint8_t* colour = y < 16 ? kRed : kBlue;
+            rgb.insert(rgb.end(), colour, colour + 3);
+            bgr.insert(bgr.end(), {colour[2], colour[1], colour[0]});
+        }
+    // TGA rows run bottom up in the file.
+    std::vector<uint8_t> bottomUp;
+    for (int y = 31; y >= 0; --y) bottomUp.insert(bottomUp.end(), bgr.begin() + y * 96, bgr.begin() + (y + 1) * 96);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case table[] = {
+        {"a.png", Png(32, 32, rgb)},
+        {"a.jpg", test::MakeJpeg(32, 32, 3, rgb)},
+        {"a.webp", test::MakeWebp(32, 32, 3, rgb, true)},
+        {"a.heic", test::MakeHeif(32, 32, rgb, false)},
+        {"a.tga", test::MakeTga({0, 0, 2, 0, 0, 32, 32, 24, 0}, bottomUp)},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        SquarePicture picture;
+        ASSERT_EQ(DecodeAs(c.name, c.bytes, &picture), PictureFailure::None);
+        ASSERT_EQ(picture.side, 32u);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(Shown(picture, 16, 4)[i], kRed[i], 30) << i;
+            EXPECT_NEAR(Shown(picture, 16, 28)[i], kBlue[i], 30) << i;
+        }
+    }
+}
+
+// Shrinking keeps the square's colours and lands on maxSide exactly; the
+// buffer is reused and never grows past the largest square.
+TEST(SquarePicture, ShrinksToMaxSideAndReusesItsBuffer) {
+    SquarePicture picture;
+    ASSERT_EQ(DecodeAs("big.png", Png(3000, 1000, test::ThreeBands(3000, 1000, kRed, kGreen, kBlue)), &picture, 256),
+              PictureFailure::None);
+    EXPECT_EQ(picture.side, 256u);
+    EXPECT_TRUE(AllNear(picture, kGreen, 0, 0));
+    const size_t capacity = picture.pixels.capacity();
+    const uint8_t* storage = picture.pixels.data();
+    ASSERT_EQ(DecodeAs("small.jpg", test::MakeFlatJpeg(64, 40, 20, 20, 230), &picture, 256), PictureFailure::None);
+    EXPECT_EQ(picture.side, 40u);
+    EXPECT_TRUE(AllNear(picture, kBlue, 0, 8));
+    EXPECT_EQ(picture.pixels.capacity(), capacity);
+    EXPECT_EQ(picture.pixels.data(), storage);
+    // A failure leaves no square, and the storage.
+    EXPECT_EQ(DecodeAs("x.jpg", {'n', 'o'}, &picture, 256), PictureFailure::NotAPicture);
+    EXPECT_EQ(picture.side, 0u);
+    EXPECT_EQ(picture.pixels.capacity(), capacity);
+}
+
+// Adobe's CMYK and YCCK files, inverted as Adobe stores them: top half red
+// (no cyan, full magenta and yellow), bottom half cyan.
+TEST(SquarePicture, CmykAndYcckJpegsBecomeRgb) {
+    std::vector<uint8_t> cmyk;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const uint8_t ink[4] = {uint8_t(y < 16 ? 0 : 255), uint8_t(y < 16 ? 255 : 0), uint8_t(y < 16 ? 255 : 0), 0};
+            for (uint8_t v : ink) cmyk.push_back(uint8_t(255 - v));
+        }
+    for (bool ycck : {false, true}) {
+        SCOPED_TRACE(ycck ? "YCCK" : "CMYK");
+        SquarePicture picture;
+        ASSERT_EQ(DecodeAs("c.jpg", test::MakeCmykJpeg(32, 32, cmyk, ycck), &picture), PictureFailure::None);
+        ASSERT_EQ(picture.side, 32u);
+        ASSERT_EQ(picture.channels, 3u);
+        const int top[3] = {255, 0, 0}, bottom[3] = {0, 255, 255};
+        for (int c = 0; c < 3; ++c) {
+            EXPECT_NEAR(Shown(picture, 10, 4)[c], top[c], 12) << c;
+            EXPECT_NEAR(Shown(picture, 10, 28)[c], bottom[c], 12) << c;
+        }
+    }
+}
+
+// tests/data/orientation (make-fixtures.sh): a 48x32 JPEG of four coloured
+// quarters with each EXIF orientation, and ImageMagick's -auto-orient of it
+// as PNG. Both decoded give the same square; all eight squares differ.
+TEST(SquarePicture, JpegExifOrientationsMatchAutoOrient) {
+    const std::string folder = std::string(VITRELLE_TEST_DATA) + "/orientation/";
+    std::vector<SquarePicture> shown;
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE("orientation " + std::to_string(n));
+        SquarePicture jpeg, reference;
+        ASSERT_EQ(DecodeSquarePicture((folder + "o" + std::to_string(n) + ".jpg").c_str(), 1024, &jpeg),
+                  PictureFailure::None);
+        ASSERT_EQ(DecodeSquarePicture((folder + "o" + std::to_string(n) + ".png").c_str(), 1024, &reference),
+                  PictureFailure::None);
+        ASSERT_EQ(jpeg.side, 32u);
+        ASSERT_EQ(reference.side, 32u);
+        ASSERT_EQ(jpeg.pixels.size(), reference.pixels.size());
+        int worst = 0;
+        for (size_t i = 0; i < jpeg.pixels.size(); ++i)
+            worst = std::max(worst, std::abs(int(jpeg.pixels[i]) - int(reference.pixels[i])));
+        EXPECT_LE(worst, 16);
+        for (const SquarePicture& other : shown) EXPECT_NE(other.pixels, jpeg.pixels);
+        shown.push_back(jpeg);
+    }
+}
+
+// A HEIC turned a quarter clockwise by its own transform, with an EXIF block
+// that says a quarter anticlockwise: libheif's turn alone applies. The
+// picture is 96x64, red above blue; shown, blue is left and red right.
+TEST(SquarePicture, HeifOwnRotationAppliesAndItsExifDoesNot) {
+    std::vector<uint8_t> rgb;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 96; ++x) {
+            const uint8_t* colour = y < 32 ? kRed : kBlue;
+            rgb.insert(rgb.end(), colour, colour + 3);
+        }
+    SquarePicture picture;
+    ASSERT_EQ(DecodeAs("turned.heic", test::MakeHeif(96, 64, rgb, false, 6, 8), &picture), PictureFailure::None);
+    ASSERT_EQ(picture.side, 64u);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(Shown(picture, 8, 32)[c], kBlue[c], 30) << c;
+        EXPECT_NEAR(Shown(picture, 56, 32)[c], kRed[c], 30) << c;
+    }
+}
+
+// The largest pictures the limits allow: a 108-megapixel progressive JPEG
+// (12000 x 9000) and a 30000 x 2000 panorama, made a row at a time. Each
+// shows only its middle, green.
+TEST(SquarePicture, LargestJpegsDecodeToTheirMiddle) {
+    struct Case {
+        const char* label;
+        int width, height;
+        bool progressive;
+    };
+    for (const Case& c : {Case{"108 megapixels, progressive", 12000, 9000, true},
+                          Case{"30000 x 2000 panorama", 30000, 2000, false}}) {
+        SCOPED_TRACE(c.label);
+        const int side = c.height, left = (c.width - side) / 2;
+        const std::vector<uint8_t> jpeg = test::MakeJpegByRows(c.width, c.height, c.progressive, 75, [&](int, uint8_t* rgb) {
+            for (int x = 0; x < c.width; ++x)
+                std::memcpy(rgb + size_t(x) * 3, x < left ? kRed : x < left + side ? kGreen : kBlue, 3);
+        });
+        SquarePicture picture;
+        ASSERT_EQ(DecodeAs("large.jpg", jpeg, &picture), PictureFailure::None);
+        EXPECT_EQ(picture.side, 1024u);
+        EXPECT_TRUE(AllNear(picture, kGreen, 2, 12));
+    }
+    // One pixel row more than the limit is refused from the header.
+    const std::vector<uint8_t> over = test::MakeJpegByRows(12000, 9001, false, 10, [](int, uint8_t* rgb) {
+        std::memset(rgb, 128, 12000 * 3);
+    });
+    SquarePicture picture;
+    EXPECT_EQ(DecodeAs("over.jpg", over, &picture), PictureFailure::TooLarge);
+}
+
+// A 16x16 PNG whose compressed data runs on past its last row with
+// 256 MB of zeros (256 KB deflated) and never ends: no end chunk follows.
+// Inflating to the end would run into the missing end and refuse it; the
+// decoders stop once the rows are in and accept the picture.
+TEST(SquarePicture, PngDataPastTheLastRowIsNotInflated) {
+    const std::vector<uint8_t> small = test::MakeFlatPng(16, 16, 20, 230, 20);
+    std::vector<uint8_t> raw;
+    for (int y = 0; y < 16; ++y) {
+        raw.push_back(0);  // no filter
+        for (int x = 0; x < 16; ++x) raw.insert(raw.end(), kGreen, kGreen + 3);
+    }
+    z_stream z{};
+    ASSERT_EQ(deflateInit(&z, 9), Z_OK);
+    std::vector<uint8_t> idat(1 << 20), zeros(1 << 20, 0);
+    size_t used = 0;
+    auto put = [&](const uint8_t* data, size_t size) {
+        z.next_in = const_cast<uint8_t*>(data);
+        z.avail_in = uInt(size);
+        do {
+            if (idat.size() - used < 65536) idat.resize(idat.size() * 2);
+            z.next_out = idat.data() + used;
+            z.avail_out = uInt(idat.size() - used);
+            ASSERT_NE(deflate(&z, Z_NO_FLUSH), Z_STREAM_ERROR);
+            used = idat.size() - z.avail_out;
+        } while (z.avail_in > 0);
+    };
+    put(raw.data(), raw.size());
+    for (int i = 0; i < 256; ++i) put(zeros.data(), zeros.size());
+    z.next_out = idat.data() + used;
+    z.avail_out = uInt(idat.size() - used);
+    ASSERT_EQ(deflate(&z, Z_SYNC_FLUSH), Z_OK);
+    used = idat.size() - z.avail_out;
+    deflateEnd(&z);
+    idat.resize(used);
+    ASSERT_LT(idat.size(), size_t(4) << 20);
+
+    // The signature and header chunk, then one IDAT chunk, then nothing.
+    std::vector<uint8_t> png(small.begin(), small.begin() + 33);
+    const uint32_t length = uint32_t(idat.size());
+    for (int i = 0; i < 4; ++i) png.push_back(uint8_t(length >> (24 - 8 * i)));
+    const size_t type = png.size();
+    png.insert(png.end(), {'I', 'D', 'A', 'T'});
+    png.insert(png.end(), idat.begin(), idat.end());
+    const uLong crc = crc32(0, png.data() + type, uInt(png.size() - type));
+    for (int i = 0; i < 4; ++i) png.push_back(uint8_t(crc >> (24 - 8 * i)));
+
+    SquarePicture picture;
+    ASSERT_EQ(DecodeAs("long.png", png, &picture), PictureFailure::None);
+    EXPECT_EQ(picture.side, 16u);
+    EXPECT_TRUE(AllNear(picture, kGreen, 0, 0));
+    // The folder's older decoder stops there too.
+    const std::string path = NewFolder("long") + "long.png";
+    test::WriteFile(path, png);
+    TgaImage record;
+    ASSERT_TRUE(DecodePicture(record, path.c_str(), 16384));
+    EXPECT_EQ(record.width, 16u);
+    FreeTgaPixels(record);
+}
+
+// The bytes with a big-endian 32-bit value written at `at`.
+std::vector<uint8_t> WithBigEndian(std::vector<uint8_t> bytes, size_t at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (24 - 8 * i));
+    return bytes;
+}
+
+size_t Find(const std::vector<uint8_t>& bytes, const char* what) {
+    const size_t n = std::strlen(what);
+    for (size_t i = 0; i + n <= bytes.size(); ++i)
+        if (std::memcmp(bytes.data() + i, what, n) == 0) return i;
+    ADD_FAILURE() << what << " not found";
+    return 0;
+}
+
+std::vector<uint8_t> Cut(const std::vector<uint8_t>& bytes, size_t size) {
+    return std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(std::min(size, bytes.size())));
+}
+
+TEST(SquarePicture, HostileFilesSayWhatIsWrong) {
+    const std::vector<uint8_t> rgb = test::ThreeBands(64, 48, kRed, kGreen, kBlue);
+    const std::vector<uint8_t> heic = test::MakeHeif(64, 48, rgb, false);
+    const std::vector<uint8_t> avif = test::MakeHeif(64, 48, rgb, true);
+    const std::vector<uint8_t> webp = test::MakeWebp(64, 48, 3, rgb, false);
+    const std::vector<uint8_t> lossless = test::MakeWebp(64, 48, 3, rgb, true);
+    const std::vector<uint8_t> jpeg = test::MakeJpeg(64, 48, 3, rgb);
+    const std::vector<uint8_t> png = Png(64, 48, rgb);
+    // Every ispe box (the coded tile's and the picture's): size, type,
+    // version and flags, then width and height.
+    auto withIspe = [&](uint32_t width, uint32_t height) {
+        std::vector<uint8_t> bytes = heic;
+        for (size_t at = Find(heic, "ispe"); at + 16 <= bytes.size(); ++at)
+            if (std::memcmp(&bytes[at], "ispe", 4) == 0) bytes = WithBigEndian(WithBigEndian(bytes, at + 8, width), at + 12, height);
+        return bytes;
+    };
+    // VP8L: the signature byte, then 14 bits of width - 1 and of height - 1.
+    // little-endian, then the alpha bit and the version.
+    std::vector<uint8_t> hugeWebp = lossless;
+    const size_t bits = Find(hugeWebp, "VP8L") + 9;
+    uint32_t header = 0;
+    for (int i = 0; i < 4; ++i) header |= uint32_t(hugeWebp[bits + size_t(i)]) << (8 * i);
+    header = (header & 0xF0000000u) | 16383u | 16383u << 14;
+    for (int i = 0; i < 4; ++i) hugeWebp[bits + size_t(i)] = uint8_t(header >> (8 * i));
+    // A PNG header claiming 20000 x 20000, its CRC put right.
+    std::vector<uint8_t> hugePng = WithBigEndian(WithBigEndian(png, 16, 20000), 20, 20000);
+    hugePng = WithBigEndian(hugePng, 29, uint32_t(crc32(0, hugePng.data() + 12, 17)));
+    // AppleDouble: the macOS side file that travels beside a photo.
+    std::vector<uint8_t> appleDouble = {0x00, 0x05, 0x16, 0x07, 0x00, 0x02, 0x00, 0x00};
+    appleDouble.resize(4096, 0);
+    // The same boxes with an MP4's brands (the major one and every compatible one).
+    std::vector<uint8_t> isoVideo = heic;
+    const size_t ftypSize = size_t(heic[0]) << 24 | heic[1] << 16 | heic[2] << 8 | heic[3];
+    ASSERT_LE(ftypSize, heic.size());
+    for (size_t at = 8; at + 4 <= ftypSize; at += at == 8 ? 8 : 4) std::memcpy(&isoVideo[at], "isom", 4);
+
+    struct Case {
+        const char* label;
+        const char* name;
+        std::vector<uint8_t> bytes;
+        PictureFailure failure;
+    };
+    const Case table[] = {
+        {"zero bytes named .heic", "z.heic", {}, PictureFailure::NotAPicture},
+        {"AppleDouble file named .JPG", "._IMG_0001.JPG", appleDouble, PictureFailure::NotAPicture},
+        {"text named .tga", "t.tga", {'h', 'i', '\n'}, PictureFailure::NotAPicture},
+        {"PNG named .txt is still a PNG", "p.txt", png, PictureFailure::None},
+        {"an MP4's brands", "v.heic", isoVideo, PictureFailure::NotAPicture},
+        {"truncated HEIC", "t.heic", Cut(heic, heic.size() / 2), PictureFailure::Damaged},
+        {"HEIC cut in its header", "h.heic", Cut(heic, 40), PictureFailure::Damaged},
+        {"truncated AVIF", "t.avif", Cut(avif, avif.size() * 2 / 3), PictureFailure::Damaged},
+        {"truncated WebP", "t.webp", Cut(webp, webp.size() / 2), PictureFailure::Damaged},
+        {"truncated lossless WebP", "l.webp", Cut(lossless, lossless.size() / 2), PictureFailure::Damaged},
+        {"truncated JPEG", "t.jpg", Cut(jpeg, jpeg.size() / 2), PictureFailure::Damaged},
+        {"truncated PNG", "t.png", Cut(png, png.size() / 2), PictureFailure::Damaged},
+        {"HEIC whose ispe claims 20000 x 20000", "i.heic", withIspe(20000, 20000), PictureFailure::TooLarge},
+        // The picture is decoded as coded, within the limits.
+        {"HEIC whose ispe understates it", "s.heic", withIspe(32, 32), PictureFailure::None},
+        {"WebP claiming 16383 x 16383", "w.webp", hugeWebp, PictureFailure::TooLarge},
+        {"PNG claiming 20000 x 20000", "p.png", hugePng, PictureFailure::TooLarge},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.label);
+        SquarePicture picture;
+        int error = -1;
+        const std::string path = NewFolder("hostile") + c.name;
+        test::WriteFile(path, c.bytes);
+        EXPECT_EQ(DecodeSquarePicture(path.c_str(), 1024, &picture, &error), c.failure);
+        EXPECT_EQ(error, 0);
+        if (c.failure != PictureFailure::None) {
+            EXPECT_EQ(picture.side, 0u);
+            EXPECT_TRUE(picture.pixels.empty());
+        }
+        // From memory the same, but for TGA, which only a name tells.
+        if (std::string(c.name) != "t.tga") {
+            EXPECT_EQ(DecodeSquarePictureFromMemory(c.bytes.data(), c.bytes.size(), 1024, &picture), c.failure);
+        }
+    }
+
+    // Entries that are not plain readable files, under every picture name:
+    // none blocks (a FIFO named .jpg included).
+    std::vector<test::HostileEntry> entries = test::HostileEntries();
+    entries.push_back(test::DanglingLinkEntry());
+    for (const test::HostileEntry& entry : entries) {
+        for (const char* name : {"h.jpg", "h.PNG", "h.heic", "h.webp", "h.tga"}) {
+            SCOPED_TRACE(std::string(entry.label) + " " + name);
+            const std::string path = NewFolder("entries") + name;
+            if (!test::MakeHostile(entry, path)) continue;
+            const bool unreadable = std::string(entry.label) == "unreadable";
+            SquarePicture picture;
+            int error = -1;
+            EXPECT_EQ(DecodeSquarePicture(path.c_str(), 1024, &picture, &error),
+                      unreadable ? PictureFailure::Unreadable : PictureFailure::NotAFile);
+            EXPECT_EQ(error, unreadable ? EACCES : 0);
+            EXPECT_EQ(picture.side, 0u);
+            chmod(path.c_str(), 0600);
+        }
+    }
+    // A file that went away: a failed open, with its errno.
+    SquarePicture picture;
+    int error = 0;
+    EXPECT_EQ(DecodeSquarePicture((NewFolder("gone") + "gone.jpg").c_str(), 1024, &picture, &error),
+              PictureFailure::Unreadable);
+    EXPECT_EQ(error, ENOENT);
+}
+
+// The WebP and HEIF fuzzers' seeds and every input they ever failed on:
+// each gives the same answer from memory and from a file, and the seeds
+// decode.
+TEST(SquarePicture, FuzzCorporaAndRegressionsDecodeSafely) {
+    int decoded = 0;
+    for (const char* kind : {"webp", "heif"})
+        for (const char* folder : {"corpus", "regressions"}) {
+            const std::filesystem::path dir = std::filesystem::path(VITRELLE_TEST_DATA) / ".." / "fuzz" / kind / folder;
+            for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+                if (entry.path().filename() == "README.md") continue;
+                SCOPED_TRACE(entry.path().string());
+                const std::vector<uint8_t> bytes = test::ReadFile(entry.path().string());
+                SquarePicture fromMemory, fromFile;
+                const PictureFailure failure = DecodeSquarePictureFromMemory(bytes.data(), bytes.size(), 1024, &fromMemory);
+                ASSERT_EQ(DecodeSquarePicture(entry.path().string().c_str(), 1024, &fromFile), failure);
+                EXPECT_EQ(fromMemory.pixels, fromFile.pixels);
+                if (std::string(folder) == "corpus") {
+                    EXPECT_EQ(failure, PictureFailure::None);
+                    EXPECT_EQ(fromMemory.side, 16u);
+                }
+                decoded += failure == PictureFailure::None;
+            }
+        }
+    EXPECT_GE(decoded, 6);
+}
+
+}  // namespace
+}  // namespace vitrelle
