@@ -1,5 +1,7 @@
 #include "app/linux_options.h"
 
+#include <cctype>
+
 #include "pictures/picture_file.h"
 #include "vitrelle_version.h"
 
@@ -77,7 +79,7 @@ std::string OptionText(const std::string& text) {
 std::string UsageText() {
     return "Usage: vitrelle [/s | /p ID | /c [ID] | /a]\n"
            "       vitrelle [--root] [--window-id ID] [--mirrors | --no-mirrors]\n"
-           "                [--scope N] [--photos DIR] [/s | /p ID]\n"
+           "                [--scope N] [--photos DIR] [-fps] [-delay N] [-display D] [/s | /p ID]\n"
            "       vitrelle --add-to-xscreensaver | --help | --version\n"
            "\n"
            "Vitrelle, a kaleidoscope screen saver for X11.\n"
@@ -95,6 +97,15 @@ std::string UsageText() {
            "                         else in the root window\n"
            "  --window-id ID, -window-id ID\n"
            "                         the saver, in window ID (hexadecimal after 0x, else decimal)\n"
+           "  -fps, -no-fps          draw the frame rate on the picture, or not (the default)\n"
+           "  -delay N               the pause between frames in microseconds, 0 to 1000000\n"
+           "                         (default 10000)\n"
+           "  -display D             draw on X display D\n"
+           "  -install, -visual V, -window, -mono, -pair\n"
+           "                         taken, and change nothing\n"
+           "                         (each of these in one or two dashes; in a window the saver\n"
+           "                         does not own, any other option prints this text and ends\n"
+           "                         with status 1)\n"
            "  --mirrors, --no-mirrors\n"
            "                         use or do not use the mirrors for this run\n"
            "  --scope N, -scope N    " +
@@ -115,6 +126,17 @@ std::string UsageText() {
 }
 
 std::string VersionText() { return "vitrelle " VITRELLE_VERSION "\n"; }
+
+bool RunModeArgumentsOnly(const std::vector<std::string>& args) {
+    for (size_t i = 1; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool number = !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos;
+        const bool mode = arg.size() >= 2 && (arg[0] == '/' || arg[0] == '-') && std::isalpha((unsigned char)arg[1]) &&
+                          (arg.size() == 2 || (arg[2] == ':' && arg.find_first_not_of("0123456789", 3) == std::string::npos));
+        if (!number && !mode) return false;
+    }
+    return true;
+}
 
 std::string JoinCommandLine(const std::vector<std::string>& args) {
     // The saver's parser skips the name up to the first space, or between

@@ -42,6 +42,11 @@ std::string UsageText();
 // What --version prints.
 std::string VersionText();
 
+// True when every argument after the program name is one of the saver's
+// own: a run mode (one letter after "/" or "-", maybe with ":N") or a
+// number (a window id after /p or /c).
+bool RunModeArgumentsOnly(const std::vector<std::string>& args);
+
 // The arguments as one command line: the program name quoted when it holds
 // a space ("vitrelle" in its place when it holds a quote), then each
 // argument after one space.

@@ -4,11 +4,14 @@
 // are taken out;
 // the settings live in $XDG_CONFIG_HOME/vitrelle/registry.reg.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -109,6 +112,15 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help || options.version || options.addToXScreenSaver) return RunPrintingOption(options);
+    // In a window it does not own the saver is one of the daemon's display
+    // modes, and ends on an option it does not know, as they do.
+    const bool underDaemon = platform::UnderDaemon(options.daemon);
+    if (underDaemon && !app::RunModeArgumentsOnly(options.rest)) {
+        std::fputs(app::UsageText().c_str(), stderr);
+        return 1;
+    }
+    // -display: every connection of the program, freeglut's too, goes there.
+    if (!options.daemon.display.empty()) setenv("DISPLAY", options.daemon.display.c_str(), 1);
     // Drawing into another program's window means running as the saver.
     const bool foreign = options.daemon.root || options.daemon.haveWindowId;
     if (foreign && options.rest.size() == 1) options.rest.push_back("/s");
@@ -136,14 +148,21 @@ int main(int argc, char** argv) {
     actions.runConfigDialog = [](shell::WindowHandle owner) { platform::RunConfigDialog((unsigned long)owner); };
     actions.createEngine = &shell::CreateScopeEngine;
     actions.useMirrorsOverride = options.useMirrors;
+    actions.frameDelayMicroseconds = options.daemon.delayMicroseconds;
+    // The daemons start one saver per monitor in the same second: under the
+    // daemon each mixes its process id into the seed, for a picture of its own.
+    std::optional<uint32_t> seed;
+    if (underDaemon) seed = uint32_t(std::time(nullptr)) ^ (uint32_t(getpid()) * 2654435761u);
     // --scope, and for the Photos scope the folder: --photos, else under the
     // daemon the picture folder of its own settings, else Photos/ (TGA only).
-    if (options.scope > 0) {
+    if (options.scope > 0 || seed) {
+        const int scope = options.scope > 0 ? options.scope : 0;
         std::string photos = platform::FolderOfPicture(options.photos);
-        if (photos.empty() && platform::UnderDaemon(options.daemon) && options.scope == 2) photos = platform::DaemonImageDirectory();
+        if (photos.empty() && underDaemon && scope == 2) photos = platform::DaemonImageDirectory();
         actions.createEngine = shell::ScopeEngineFactory(
-            options.scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos, PhotoOrder()));
+            scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos, PhotoOrder()), seed);
     }
+    if (options.daemon.fps == 1) actions.createEngine = session->WithFrameRate(actions.createEngine);
     actions.createEngine = Counted(actions.createEngine);
     shell::NoPasswordServices passwords;
     shell::RunShell(line.c_str(), 0, session->Platform(), passwords, registry, actions);

@@ -22,10 +22,12 @@ std::unique_ptr<FrameRenderer> CreateScopeEngine(int width, int height, uint32_t
     return std::make_unique<ScopeEngineRenderer>(width, height, scopeTypes);
 }
 
-FrameRendererFactory ScopeEngineFactory(int type, ScopeFactoryFn factory) {
+FrameRendererFactory ScopeEngineFactory(int type, ScopeFactoryFn factory, std::optional<uint32_t> seed) {
     EngineSeams seams;
     seams.factory = std::move(factory);
     seams.scopeType = type;
+    seams.fixedSeed = seed.has_value();
+    seams.seed = seed.value_or(0);
     return [seams](int width, int height, uint32_t scopeTypes) -> std::unique_ptr<FrameRenderer> {
         return std::make_unique<ScopeEngineRenderer>(width, height, scopeTypes, seams);
     };

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "scopes/scope_factory.h"
 #include "shell/frame_renderer.h"
@@ -13,7 +14,9 @@ namespace vitrelle::shell {
 std::unique_ptr<FrameRenderer> CreateScopeEngine(int width, int height, uint32_t scopeTypes);
 
 // The ScopeEngine with scope `type` from `factory` (--scope, --photos on
-// Linux); type 0 from ScopeFactory is CreateScopeEngine.
-FrameRendererFactory ScopeEngineFactory(int type, ScopeFactoryFn factory = &ScopeFactory);
+// Linux); type 0 from ScopeFactory is CreateScopeEngine. With `seed` the
+// engine's generator starts from it instead of the calendar time.
+FrameRendererFactory ScopeEngineFactory(int type, ScopeFactoryFn factory = &ScopeFactory,
+                                        std::optional<uint32_t> seed = std::nullopt);
 
 }  // namespace vitrelle::shell

@@ -17,6 +17,7 @@ int RunShell(const char* commandLine, int showCommand, ShellPlatform& platform, 
     shell.platform = &platform;
     shell.passwords = &passwords;
     shell.registry = &registry;
+    shell.frameDelayMicroseconds = actions.frameDelayMicroseconds;
 
     auto settings = std::make_unique<SaverSettings>();
     shell.settings = settings.get();

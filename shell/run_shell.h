@@ -22,6 +22,9 @@ struct ShellActions {
     // -1: "UseMirrors" as stored; 0 or 1 replaces it for this run only, in
     // Saver and Preview (the dialog always shows the stored value).
     int useMirrorsOverride = -1;
+    // -1: the frame loop's own pause (kFrameSleepMs); else the pause
+    // between frames in microseconds for this run.
+    int64_t frameDelayMicroseconds = -1;
 };
 
 int RunShell(const char* commandLine, int showCommand, ShellPlatform& platform, PasswordServices& passwords,

@@ -73,7 +73,11 @@ void RunSaverWindow(WindowHandle hostWindow, int showCommand, FrameRendererFacto
             platform.SwapBuffers(dc);
             ++shell.framesDrawn;
         }
-        platform.Sleep(kFrameSleepMs);
+        if (shell.frameDelayMicroseconds < 0) {
+            platform.Sleep(kFrameSleepMs);
+        } else {
+            platform.SleepMicroseconds(uint32_t(shell.frameDelayMicroseconds));
+        }
     }
 
     shell.engine = nullptr;

@@ -48,6 +48,8 @@ public:
     virtual void DispatchMessage(const Message& message) = 0;  // translates first
     virtual void SwapBuffers(DeviceContext dc) = 0;
     virtual void Sleep(uint32_t milliseconds) = 0;
+    // A pause given in microseconds; by default to the next millisecond.
+    virtual void SleepMicroseconds(uint32_t microseconds) { Sleep((microseconds + 999) / 1000); }
     virtual void ReleaseDC(WindowHandle window, DeviceContext dc) = 0;
     virtual void DeleteContext(RenderContext context) = 0;
     virtual void ShowError(const char* text) = 0;  // message box "Error", OK only

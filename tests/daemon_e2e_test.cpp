@@ -208,10 +208,102 @@ TEST_F(DaemonE2eTest, DrawsWithTheVisualOfTheWindowItIsGiven) {
     XFreeColormap(display(), set.colormap);
 }
 
-TEST_F(DaemonE2eTest, WindowIdThatNamesNoWindowEndsQuietly) {
-    for (const char* id : {"0x3fffff0", "12345"}) {
-        auto saver = Start({"--window-id", id});
-        EXPECT_TRUE(EndsWithZero(*saver, 10)) << id;
+// A window named from outside that names nothing: a word naming it, and
+// status 1, from --window-id and from the daemon's variable alike.
+TEST_F(DaemonE2eTest, AWindowIdThatNamesNoWindowIsNamedAndEndsWithOne) {
+    struct Case {
+        std::vector<std::string> args;
+        std::vector<std::string> environment;
+        const char* said;
+    };
+    const Case table[] = {
+        {{"--window-id", "0x3fffff0"}, {}, "there is no window 0x3fffff0 to draw into"},
+        {{"--window-id", "12345"}, {}, "there is no window 0x3039 to draw into"},
+        {{"--root"}, {"XSCREENSAVER_WINDOW=0x3fffff1"}, "there is no window 0x3fffff1 to draw into"},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.said);
+        ChildOptions options;
+        options.environment = c.environment;
+        auto saver = Start(c.args, options);
+        int status = 0;
+        ASSERT_TRUE(saver->Wait(10, &status));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_NE(saver->StandardError().find(c.said), std::string::npos) << saver->StandardError();
+    }
+}
+
+// The standard options of the daemon's display modes, after --root too: the
+// saver takes them and draws; -display sends every connection to that
+// display; an option it does not know prints the usage and ends with 1.
+TEST_F(DaemonE2eTest, TakesTheStandardOptionsAndRefusesOthersInTheDaemonsWindow) {
+    const Window window = MakeWindow(320, 240);
+    {
+        auto saver = Start({"--root", "-no-fps", "-delay", "20000", "-install", "-visual", "default", "--window",
+                            "-mono", "--pair", "--window-id", Hex(window)});
+        ASSERT_FALSE(WaitForPicture(window, *saver, 20).Uniform()) << saver->StandardError();
+        EXPECT_TRUE(saver->Running());
+        saver->Signal(SIGTERM);
+        EXPECT_TRUE(EndsBySignal(*saver, SIGTERM, 5));
+    }
+    {
+        // DISPLAY names no server: -display names this one.
+        ChildOptions options;
+        options.environment = {"DISPLAY=:9876"};
+        auto saver = Start({"-display", server_.name(), "-window-id", Hex(window)}, options);
+        ASSERT_FALSE(WaitForPicture(window, *saver, 20).Uniform()) << saver->StandardError();
+        saver->Signal(SIGTERM);
+        EXPECT_TRUE(EndsBySignal(*saver, SIGTERM, 5));
+    }
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--root", "-bogus"}, {"-window-id", Hex(window), "--speed", "3"}}) {
+        SCOPED_TRACE(args[1]);
+        auto saver = Start(args);
+        int status = 0;
+        ASSERT_TRUE(saver->Wait(10, &status));
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+        EXPECT_NE(saver->StandardError().find("Usage: vitrelle"), std::string::npos) << saver->StandardError();
+    }
+    XDestroyWindow(display(), window);
+}
+
+// -fps: the rate in the lower left corner, white on an opaque black box.
+TEST_F(DaemonE2eTest, FpsDrawsTheFrameRateInTheCorner) {
+    const Window window = MakeWindow(320, 240);
+    auto saver = Start({"--window-id", Hex(window), "-fps", "--scope", "2"});
+    ASSERT_FALSE(WaitForPicture(window, *saver, 20).Uniform()) << saver->StandardError();
+    bool shown = false;
+    for (const double end = Now() + 20; !shown && Now() < end && saver->Running(); Pause(0.2)) {
+        const Screenshot shot = Capture(display(), window);
+        // The bottom rows of the window, near its left edge.
+        int black = 0, white = 0;
+        for (int y = shot.height - 12; y < shot.height - 2; ++y)
+            for (int x = 2; x < 40; ++x) {
+                const uint8_t* p = &shot.rgba[size_t(y * shot.width + x) * 4];
+                black += p[0] == 0 && p[1] == 0 && p[2] == 0;
+                white += p[0] == 255 && p[1] == 255 && p[2] == 255;
+            }
+        shown = black > 100 && white > 10;
+    }
+    EXPECT_TRUE(shown) << saver->StandardError();
+    XDestroyWindow(display(), window);
+    XSync(display(), False);
+    EXPECT_TRUE(EndsWithZero(*saver, 10));
+}
+
+// A window resized just after the start: the picture comes at the new size.
+TEST_F(DaemonE2eTest, AWindowResizedRightAfterTheStartIsFilledAtItsNewSize) {
+    for (double delay : {0.0, 0.02, 0.05, 0.1}) {
+        SCOPED_TRACE(delay);
+        const Window window = MakeWindow(160, 120);
+        auto saver = Start({"--window-id", Hex(window)});
+        Pause(delay);
+        XResizeWindow(display(), window, 400, 300);
+        XSync(display(), False);
+        EXPECT_TRUE(FillsWithMirroredPicture(display(), window, 400, 300)) << saver->StandardError();
+        XDestroyWindow(display(), window);
+        XSync(display(), False);
+        EXPECT_TRUE(EndsWithZero(*saver, 10));
     }
 }
 

@@ -36,6 +36,58 @@ Parsed Parse(std::vector<const char*> args) {
     return parsed;
 }
 
+// The standard options of the daemon's display modes, in one or two dashes,
+// before or after the daemon's own.
+TEST(DaemonOptionsTest, TakesTheStandardOptionsOfTheDaemonsDisplayModes) {
+    struct Case {
+        std::vector<const char*> args;
+        int fps;
+        int64_t delay;
+        const char* display;
+    };
+    const Case cases[] = {
+        {{"-fps"}, 1, -1, ""},
+        {{"--root", "--fps", "-no-fps"}, 0, -1, ""},
+        {{"-delay", "0"}, -1, 0, ""},
+        {{"--root", "--delay", "1000000", "-fps"}, 1, 1000000, ""},
+        {{"-install", "-visual", "default", "-window", "-mono", "-pair", "--root"}, -1, -1, ""},
+        {{"--install", "--visual", "0x21", "--window", "--mono", "--pair"}, -1, -1, ""},
+        {{"-display", ":7", "--root"}, -1, -1, ":7"},
+        {{"--display", "host:0.1"}, -1, -1, "host:0.1"},
+    };
+    for (const Case& c : cases) {
+        const Parsed p = Parse(c.args);
+        SCOPED_TRACE(c.args[0]);
+        ASSERT_TRUE(p.ok);
+        EXPECT_EQ(p.options.daemon.fps, c.fps);
+        EXPECT_EQ(p.options.daemon.delayMicroseconds, c.delay);
+        EXPECT_EQ(p.options.daemon.display, c.display);
+        EXPECT_EQ(JoinCommandLine(p.options.rest), "/usr/libexec/xscreensaver/vitrelle");
+    }
+    for (std::vector<const char*> bad : std::vector<std::vector<const char*>>{
+             {"-delay"}, {"-delay", "-1"}, {"-delay", "1000001"}, {"--delay", "10ms"}, {"-delay", ""},
+             {"-visual"}, {"-display"}, {"--display", ""}}) {
+        SCOPED_TRACE(bad[0]);
+        EXPECT_FALSE(Parse(bad).ok);
+    }
+}
+
+// In a window it does not own, only the saver's own run mode may remain.
+TEST(DaemonOptionsTest, RunModeArgumentsAreTheSaversOwn) {
+    const std::string name = "vitrelle";
+    struct Case {
+        std::vector<std::string> args;
+        bool only;
+    };
+    const Case cases[] = {
+        {{name}, true},           {{name, "/s"}, true},       {{name, "-S"}, true},
+        {{name, "/p", "123"}, true}, {{name, "/p:123"}, true}, {{name, "/c"}, true},
+        {{name, "-bogus"}, false}, {{name, "--frobnicate"}, false}, {{name, "/s", "x"}, false},
+        {{name, "/p:12x"}, false}, {{name, "-"}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RunModeArgumentsOnly(c.args), c.only) << JoinCommandLine(c.args);
+}
+
 TEST(DaemonOptionsTest, TakesItsOwnOptionsAndKeepsTheRestInOrder) {
     struct Case {
         std::vector<const char*> args;

@@ -104,6 +104,27 @@ TEST(DaemonDescriptionTest, CommandDrawsIntoTheDaemonsWindowAndUncheckedMirrorsT
     }
 }
 
+// The frame-rate controls as the daemon's own descriptions write them, and
+// the closing line its panel shows in its title.
+TEST(DaemonDescriptionTest, OffersTheFrameRateControlsAndEndsWithWhoWroteIt) {
+    const std::string xml = ReadDescription();
+    std::smatch fps, delay, written;
+    ASSERT_TRUE(std::regex_search(xml, fps, std::regex(R"re(<boolean id="showfps" _label="Show frame rate" arg-set="([^"]*)"/>)re")));
+    ASSERT_TRUE(std::regex_search(
+        xml, delay,
+        std::regex(R"re(<number id="delay" type="slider" arg="([^"]*)"\s+_label="Frame rate" _low-label="Low" _high-label="High"\s+low="0" high="100000" default="(\d+)"\s+convert="invert"/>)re")));
+    LinuxOptions options;
+    std::string error;
+    ASSERT_TRUE(TakesEveryWord(Words(fps[1]), &options, &error)) << error;
+    EXPECT_EQ(options.daemon.fps, 1);
+    std::vector<std::string> words = Words(delay[1]);
+    ASSERT_EQ(words.size(), 2u);
+    words[1] = delay[2];
+    ASSERT_TRUE(TakesEveryWord(words, &options, &error)) << error;
+    EXPECT_EQ(options.daemon.delayMicroseconds, 10000) << "the frame loop's own pause is the default";
+    EXPECT_TRUE(std::regex_search(xml, written, std::regex(R"re(\n\nWritten by [^;\n]+; (\d{4})\.\n\s*</_description>)re")));
+}
+
 // The scope menu in scope order: the first entry, the default, passes
 // nothing; the others pass their scope. The folder entry passes --photos.
 TEST(DaemonDescriptionTest, OffersEachScopeAndThePhotoFolder) {

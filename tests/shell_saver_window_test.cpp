@@ -140,6 +140,16 @@ TEST_F(SaverWindowTest, SizeMessagesResizeTheEngineAndDrawnFramesAreCounted) {
     EXPECT_EQ(shell::Shell().framesDrawn, 2u);
 }
 
+// A pause chosen for the run (-delay) replaces the frame loop's own.
+TEST_F(SaverWindowTest, AChosenDelayIsThePauseAfterEachFrame) {
+    shell::Shell().frameDelayMicroseconds = 20000;
+    EndAfter(2);
+    Run(RunMode::Preview);
+    EXPECT_EQ(Only(platform_.calls, {"RenderFrame", "Sleep", "SleepMicroseconds"}),
+              (Calls{"RenderFrame(0x10007)", "SleepMicroseconds(20000)", "RenderFrame(0x10007)",
+                     "SleepMicroseconds(20000)"}));
+}
+
 TEST_F(SaverWindowTest, OneMessagePerPassAndNoFrameInADispatchingPass) {
     Renderer().afterFrame = [this](int frame) {
         if (frame == 1) {

@@ -1,9 +1,15 @@
 // The options an X screen-saver daemon adds to a display mode's command
-// line, and the window it names:
-//   --root, -root              draw into $XSCREENSAVER_WINDOW, else the root
-//   --window-id ID, -window-id ID   draw into window ID (0x... hex, else decimal)
+// line, and the window it names; each in one or two dashes:
+//   -root                      draw into $XSCREENSAVER_WINDOW, else the root
+//   -window-id ID              draw into window ID (0x... hex, else decimal)
+// and the standard options of the daemon's display modes:
+//   -fps, -no-fps              draw the frame rate on the picture, or not
+//   -delay N                   the pause between frames, in microseconds
+//   -display D                 the X display to draw on
+//   -install, -visual V, -window, -mono, -pair   taken, and change nothing
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vitrelle::platform {
@@ -12,7 +18,12 @@ struct DaemonOptions {
     bool root = false;
     bool haveWindowId = false;
     unsigned long windowId = 0;
+    int fps = -1;                   // -1: not given; 0 or 1
+    int64_t delayMicroseconds = -1;  // -1: not given; else 0 to kMaxDelayMicroseconds
+    std::string display;            // empty: not given
 };
+
+constexpr int64_t kMaxDelayMicroseconds = 1000000;
 
 // Takes the daemon's option at argv[i], if it is one: the number of
 // arguments it used (1 or 2), 0 when argv[i] is not a daemon option, -1

@@ -1,8 +1,12 @@
 #include "backends/x11/x11_session.h"
 
+#include <cstdio>
+
+#include "backends/x11/glx_frame_rate.h"
 #include "backends/x11/x11_display.h"
 #include "backends/x11/x11_error_trap.h"
 #include "backends/x11/x11_shell_platform.h"
+#include "backends/x11/x11_window_id.h"
 
 namespace vitrelle::platform {
 namespace {
@@ -43,10 +47,25 @@ std::unique_ptr<X11Session> X11Session::Open(bool needsDisplay, const SaverWindo
         if (session->impl_->display == nullptr) return nullptr;
     }
     Display* display = session->impl_->display;
+    // A window named from outside that names nothing ends the run with a
+    // word: drawing into nothing would look like a crash to the daemon.
+    XWindowAttributes attributes{};
+    if (display != nullptr && choice.haveWindow &&
+        (!FitsXWindowId(choice.window) ||
+         !WithoutXError(display, [&] { XGetWindowAttributes(display, Window(choice.window), &attributes); }))) {
+        char id[32];
+        std::snprintf(id, sizeof(id), "0x%lx", choice.window);
+        *error = std::string("there is no window ") + id + " to draw into";
+        return nullptr;
+    }
     session->impl_->platform = std::make_unique<X11ShellPlatform>(display, SaverTargetFor(choice, display), showErrorBox);
     return session;
 }
 
 shell::ShellPlatform& X11Session::Platform() { return *impl_->platform; }
+
+shell::FrameRendererFactory X11Session::WithFrameRate(shell::FrameRendererFactory factory) {
+    return platform::WithFrameRate(impl_->display, std::move(factory));
+}
 
 }  // namespace vitrelle::platform

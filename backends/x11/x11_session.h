@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "shell/frame_renderer.h"
 #include "shell/shell_platform.h"
 
 namespace vitrelle::platform {
@@ -34,6 +35,9 @@ public:
     X11Session& operator=(const X11Session&) = delete;
 
     shell::ShellPlatform& Platform();
+
+    // `factory`'s engines with the frame rate drawn on the picture (-fps).
+    shell::FrameRendererFactory WithFrameRate(shell::FrameRendererFactory factory);
 
     // A signal handler calls platform::RequestStop (system/stop_request.h)
     // and nothing of this class: the saver then ends at the next pass of its

@@ -59,6 +59,7 @@ public:
     void DispatchMessage(const shell::Message& message) override;
     void SwapBuffers(shell::DeviceContext dc) override;
     void Sleep(uint32_t milliseconds) override;
+    void SleepMicroseconds(uint32_t microseconds) override;
     void ReleaseDC(shell::WindowHandle, shell::DeviceContext) override {}
     void DeleteContext(shell::RenderContext context) override;
     void ShowError(const char* text) override;
@@ -73,7 +74,7 @@ private:
 
     bool ChooseConfig(Visual* mustMatch);
     // Saver mode in another program's window: draw into it as it is.
-    shell::WindowHandle AdoptForeignWindow();
+    shell::WindowHandle AdoptForeignWindow(int width, int height);
     // A window of ours: full screen on the primary monitor (Saver) or a
     // child of the host (Preview), mapped and, in Saver, holding the input.
     shell::WindowHandle CreateOwnWindow(bool preview, shell::WindowHandle parent, int width, int height);

@@ -152,8 +152,14 @@ shell::Rect X11ShellPlatform::PrimaryMonitor() {
 
 shell::Point X11ShellPlatform::GetScreenSize() {
     if (target_.foreign) {
+        // Size changes are asked for before the size is read, so that one
+        // made just after the read still reaches the engine as WM_SIZE.
+        // Only what tells us about the window itself: its input is its owner's.
         shell::Rect rect;
-        if (!GetWindowRect(target_.window, &rect)) return shell::Point{0, 0};
+        if (target_.window == 0 || !FitsXWindowId(target_.window) ||
+            !WithoutXError(display_, [&] { XSelectInput(display_, target_.window, StructureNotifyMask | ExposureMask); }) ||
+            !GetWindowRect(target_.window, &rect))
+            return shell::Point{0, 0};
         return shell::Point{rect.right - rect.left, rect.bottom - rect.top};
     }
     const shell::Rect primary = PrimaryMonitor();
@@ -181,24 +187,26 @@ shell::WindowHandle X11ShellPlatform::CreateSaverWindow(shell::RunMode mode, she
     mode_ = mode;
     destroyed_ = false;
     const bool preview = mode == shell::RunMode::Preview;
-    if (!preview && target_.foreign) return AdoptForeignWindow();
+    if (!preview && target_.foreign) return AdoptForeignWindow(width, height);
     return CreateOwnWindow(preview, parent, width, height);
 }
 
-shell::WindowHandle X11ShellPlatform::AdoptForeignWindow() {
+shell::WindowHandle X11ShellPlatform::AdoptForeignWindow(int width, int height) {
     XWindowAttributes attributes{};
-    if (target_.window == 0 ||
-        !WithoutXError(display_, [&] { XGetWindowAttributes(display_, target_.window, &attributes); }) ||
+    if (target_.window == 0 || width <= 0 || height <= 0 ||
+        !WithoutXError(display_, [&] {
+            XSelectInput(display_, target_.window, StructureNotifyMask | ExposureMask);
+            XGetWindowAttributes(display_, target_.window, &attributes);
+        }) ||
         attributes.width <= 0)
         return 0;
     ChooseConfig(attributes.visual);
     window_ = target_.window;
     ownWindow_ = false;
-    width_ = attributes.width;
-    height_ = attributes.height;
-    // Only what tells us about the window itself: its input is its owner's.
-    if (!WithoutXError(display_, [&] { XSelectInput(display_, window_, StructureNotifyMask | ExposureMask); }))
-        return 0;
+    // The size the engine is made with (GetScreenSize): a change since then
+    // is an event in the queue, and becomes WM_SIZE.
+    width_ = width;
+    height_ = height;
     Proc(Message{window_, shell::kWmCreate, 0, 0});
     return window_;
 }
@@ -469,6 +477,11 @@ void X11ShellPlatform::DispatchMessage(const Message& message) {
 
 void X11ShellPlatform::Sleep(uint32_t milliseconds) {
     timespec pause{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
+}
+
+void X11ShellPlatform::SleepMicroseconds(uint32_t microseconds) {
+    timespec pause{time_t(microseconds / 1000000), long(microseconds % 1000000) * 1000L};
     nanosleep(&pause, nullptr);
 }
 

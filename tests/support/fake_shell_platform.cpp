@@ -323,6 +323,10 @@ void FakeShellPlatform::SwapBuffers(DeviceContext dc) { calls.push_back("SwapBuf
 
 void FakeShellPlatform::Sleep(uint32_t milliseconds) { calls.push_back("Sleep(" + Num(milliseconds) + ")"); }
 
+void FakeShellPlatform::SleepMicroseconds(uint32_t microseconds) {
+    calls.push_back("SleepMicroseconds(" + Num(microseconds) + ")");
+}
+
 void FakeShellPlatform::ReleaseDC(WindowHandle window, DeviceContext dc) {
     calls.push_back("ReleaseDC(" + Num(window) + "," + Num(dc) + ")");
 }

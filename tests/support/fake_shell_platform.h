@@ -129,6 +129,7 @@ public:
     void DispatchMessage(const shell::Message& message) override;
     void SwapBuffers(shell::DeviceContext dc) override;
     void Sleep(uint32_t milliseconds) override;
+    void SleepMicroseconds(uint32_t microseconds) override;
     void ReleaseDC(WindowHandle window, shell::DeviceContext dc) override;
     void DeleteContext(shell::RenderContext context) override;
     void ShowError(const char* text) override;
