@@ -9,6 +9,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
+# Crash reports name the functions and lines (llvm-14, from setup.sh).
+export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
 cmake --preset fuzz
 cmake --build --preset fuzz -j"$(nproc)"
 

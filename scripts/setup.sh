@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake make g++ pkg-config clang libclang-rt-14-dev
+  cmake make g++ pkg-config clang libclang-rt-14-dev llvm-14
   libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libx11-dev libxrandr-dev libxtst-dev libpng-dev libjpeg62-turbo-dev libfltk1.3-dev
   libheif-dev libwebp-dev libexif-dev
   libgtest-dev googletest libbenchmark-dev
