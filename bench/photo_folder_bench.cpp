@@ -1,0 +1,275 @@
+// A user's picture folder in the Photos scope, at the sizes users have: 30
+// camera-like photos of 4000 x 3000 pixels (JPEG, quality 90), made once in
+// the setup, and folder trees of 0, 30, 3,000 and 30,000 entries that link
+// to them in nested subfolders (removed at exit). Run under Xvfb.
+//   BM_FirstFrame/N   the time to the first frame and the peak resident
+//                     memory after 15 s of running (every slot filled), each
+//                     in a child process of its own
+//   BM_Decode*        one photo decoded to its 1024-pixel square, against the
+//                     libraries' own tools on the same file (djpeg -scale
+//                     -crop, dwebp -crop -scale, heif-convert)
+//   BM_FrameTime      frame times (median, 99th percentile) while pictures
+//                     are replaced, against a folder that never changes
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <GL/gl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/scope_engine.h"
+#include "pictures/square_picture.h"
+#include "scopes/photo_scope.h"
+#include "scopes/user_photo_factory.h"
+#include "system/perf_counter.h"
+#include "tests/support/picture_fixtures.h"
+#include "tools/glx_window.h"
+
+namespace {
+
+constexpr int kPhotos = 30;
+constexpr int kWidth = 4000;
+constexpr int kHeight = 3000;
+
+using Clock = std::chrono::steady_clock;
+
+double SecondsSince(Clock::time_point begin) { return std::chrono::duration<double>(Clock::now() - begin).count(); }
+
+// A camera-like picture: smooth gradients with some grain, different per photo.
+std::vector<uint8_t> PhotoPixels(int seed) {
+    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    uint32_t state = uint32_t(seed) * 2654435761u + 1;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            state = state * 1103515245u + 12345u;
+            const int grain = int((state >> 16) & 15) - 8;
+            uint8_t* p = &rgb[(size_t(y) * kWidth + x) * 3];
+            p[0] = uint8_t(std::clamp((x * 255 / kWidth + seed * 37) % 256 + grain, 0, 255));
+            p[1] = uint8_t(std::clamp((y * 255 / kHeight + seed * 11) % 256 + grain, 0, 255));
+            p[2] = uint8_t(std::clamp(((x + y) * 255 / (kWidth + kHeight)) + grain, 0, 255));
+        }
+    return rgb;
+}
+
+void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+int Run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()); }
+
+// The photos (by child processes, so that this process never held them)
+// and the trees of links to them.
+struct Fixture {
+    std::string root;
+    std::vector<std::string> photos;
+    std::string webp, heic;
+
+    Fixture() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "vitrelle-folder-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) return;
+        root = pattern;
+        std::filesystem::create_directories(root + "/store");
+        for (int i = 0; i < kPhotos; ++i) photos.push_back(root + "/store/IMG_" + std::to_string(1000 + i) + ".JPG");
+        std::vector<pid_t> children;
+        for (int w = 0; w < 4; ++w) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                for (int i = w; i < kPhotos; i += 4)
+                    Write(photos[size_t(i)], vitrelle::test::MakeJpeg(kWidth, kHeight, 3, PhotoPixels(i), false, 90));
+                _exit(0);
+            }
+            children.push_back(pid);
+        }
+        for (pid_t pid : children) waitpid(pid, nullptr, 0);
+        for (int entries : {0, 30, 300, 3000, 30000}) MakeTree(entries);
+        webp = root + "/store/photo.webp";
+        heic = root + "/store/photo.heic";
+        Run("cwebp -q 90 " + photos[0] + " -o " + webp);
+        Run("heif-enc -q 90 " + photos[0] + " -o " + heic);
+    }
+    ~Fixture() {
+        std::error_code ec;
+        if (!root.empty()) std::filesystem::remove_all(root, ec);
+    }
+
+    std::string Tree(int entries) const { return root + "/tree-" + std::to_string(entries); }
+
+private:
+    // Years, months and days of links, 100 to a folder.
+    void MakeTree(int entries) {
+        const std::string tree = Tree(entries);
+        std::filesystem::create_directories(tree);
+        for (int i = 0; i < entries; ++i) {
+            const int folder = i / 100;
+            const std::string dir = tree + "/" + std::to_string(2000 + folder / 12) + "/" +
+                                    std::to_string(folder % 12 + 1) + "/" + std::to_string(folder % 7);
+            std::filesystem::create_directories(dir);
+            std::filesystem::create_symlink(photos[size_t(i % kPhotos)], dir + "/IMG_" + std::to_string(i) + ".JPG");
+        }
+    }
+};
+
+const Fixture& Photos() {
+    static Fixture fixture;
+    return fixture;
+}
+
+long PeakKb() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+struct FirstFrame {
+    double seconds = 0;
+    long peakKb = 0;
+    int loaded = 0;
+    int ok = 0;
+};
+
+// In the child: the engine on a folder, its first frame, then 15 s of
+// frames as the saver draws them.
+FirstFrame RunInThisProcess(const std::string& folder) {
+    FirstFrame result;
+    std::string error;
+    auto window = vitrelle::platform::GlxWindow::Create(640, 480, &error);
+    if (!window) return result;
+    vitrelle::EngineSeams seams;
+    vitrelle::UserPhotoOptions order;
+    order.seed = 1;
+    seams.factory = vitrelle::UserPhotoScopeFactory(folder, order);
+    seams.scopeType = 2;
+    const auto begin = Clock::now();
+    auto engine = std::make_unique<vitrelle::ScopeEngine>(640, 480, 4, seams);
+    if (engine->RenderFrame(4 | vitrelle::kFlagMirrorsOn)) window->SwapBuffers();
+    glFinish();
+    result.seconds = SecondsSince(begin);
+    for (const auto end = Clock::now() + std::chrono::seconds(15); Clock::now() < end;) {
+        if (engine->RenderFrame(4 | vitrelle::kFlagMirrorsOn)) window->SwapBuffers();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    glFinish();
+    result.peakKb = PeakKb();
+    if (const auto* photos = dynamic_cast<const vitrelle::PhotoScope*>(engine->scope.get())) result.loaded = photos->slots.Loaded();
+    result.ok = 1;
+    return result;
+}
+
+FirstFrame RunInChild(const std::string& folder) {
+    int fds[2];
+    FirstFrame result;
+    if (pipe(fds) != 0) return result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        const FirstFrame r = RunInThisProcess(folder);
+        if (write(fds[1], &r, sizeof(r)) != sizeof(r)) _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    if (read(fds[0], &result, sizeof(result)) != sizeof(result)) result.ok = 0;
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return result;
+}
+
+void BM_FirstFrame(benchmark::State& state) {
+    const Fixture& photos = Photos();
+    if (photos.root.empty()) return state.SkipWithError("cannot make the photo folders");
+    FirstFrame last;
+    for (auto _ : state) {
+        last = RunInChild(photos.Tree(int(state.range(0))));
+        if (!last.ok) return state.SkipWithError("no X display: run under xvfb-run");
+        state.SetIterationTime(last.seconds);
+    }
+    state.counters["entries"] = double(state.range(0));
+    state.counters["first_frame_ms"] = last.seconds * 1000.0;
+    state.counters["peak_rss_MB"] = double(last.peakKb) / 1024.0;
+    state.counters["slots_filled"] = last.loaded;
+}
+BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(30)->Arg(3000)->Arg(30000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// One photo to its square, in this process, against a tool's run on the
+// same file: the tool's time over the same number of runs is a counter.
+void Decode(benchmark::State& state, const std::string& path, const std::string& tool) {
+    if (path.empty() || !std::filesystem::exists(path)) return state.SkipWithError("no picture (cwebp, heif-enc)");
+    vitrelle::SquarePicture picture;
+    for (auto _ : state) {
+        if (vitrelle::DecodeSquarePicture(path.c_str(), 1024, &picture) != vitrelle::PictureFailure::None)
+            return state.SkipWithError("the picture does not decode");
+    }
+    const int runs = 10;
+    const auto begin = Clock::now();
+    for (int i = 0; i < runs; ++i)
+        if (Run(tool) != 0) return state.SkipWithError(("the tool failed: " + tool).c_str());
+    state.counters["tool_ms"] = SecondsSince(begin) * 1000.0 / runs;
+    state.counters["side"] = picture.side;
+}
+
+void BM_DecodeJpeg(benchmark::State& state) {
+    const std::string& photo = Photos().photos.at(0);
+    // The scale and crop the decoder itself chooses: 3000 lines to 1500.
+    Decode(state, photo, "djpeg -scale 1/2 -crop 1500x1500+250+0 -outfile /dev/null " + photo);
+}
+void BM_DecodeWebp(benchmark::State& state) {
+    const std::string& webp = Photos().webp;
+    Decode(state, webp, "dwebp " + webp + " -crop 500 0 3000 3000 -scale 1024 1024 -ppm -o /dev/null");
+}
+void BM_DecodeHeic(benchmark::State& state) {
+    const Fixture& photos = Photos();
+    Decode(state, photos.heic, "heif-convert " + photos.heic + " " + photos.root + "/out.png");
+}
+BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeWebp)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeHeic)->Unit(benchmark::kMillisecond);
+
+// 3,000 frames at a simulated 30 frames per second (a picture replaced
+// every 5 s of it from 300 photos), each timed with glFinish.
+void BM_FrameTime(benchmark::State& state, int entries) {
+    const Fixture& photos = Photos();
+    std::string error;
+    auto window = vitrelle::platform::GlxWindow::Create(1280, 720, &error);
+    if (!window) return state.SkipWithError("no X display: run under xvfb-run");
+    vitrelle::platform::SimulatedPerfCounter counter(1000000000);
+    vitrelle::platform::SetPerfCounter(&counter);
+    std::vector<double> ms;
+    for (auto _ : state) {
+        vitrelle::EngineSeams seams;
+        seams.factory = vitrelle::UserPhotoScopeFactory(photos.Tree(entries));
+        seams.scopeType = 2;
+        seams.fixedSeed = true;
+        seams.seed = 3;
+        auto engine = std::make_unique<vitrelle::ScopeEngine>(1280, 720, 4, seams);
+        // The first 10 s fill the slots; the frames after them are timed.
+        for (int frame = 1; frame <= 3300; ++frame) {
+            counter.Set(int64_t(frame) * 1000000000 / 30);
+            const auto begin = Clock::now();
+            if (engine->RenderFrame(4 | vitrelle::kFlagMirrorsOn)) window->SwapBuffers();
+            glFinish();
+            if (frame > 300) ms.push_back(SecondsSince(begin) * 1000.0);
+            if (frame <= 300) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    vitrelle::platform::SetPerfCounter(nullptr);
+    std::sort(ms.begin(), ms.end());
+    state.counters["median_ms"] = ms[ms.size() / 2];
+    state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
+}
+BENCHMARK_CAPTURE(BM_FrameTime, replacing_300, 300)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameTime, unchanging_30, 30)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
