@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     // --scope, and for the Photos scope the folder: --photos, else under the
     // daemon the picture folder of its own settings, else Photos/ (TGA only).
     if (options.scope > 0) {
-        std::string photos = platform::FolderOfPicture(options.photos);
+        std::string photos = platform::PhotosFolder(options.photos);
         if (photos.empty() && platform::UnderDaemon(options.daemon) && options.scope == 2) photos = platform::DaemonImageDirectory();
         actions.createEngine = shell::ScopeEngineFactory(
             options.scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos, PhotoOrder()));
