@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     // daemon the picture folder of its own settings, else Photos/ (TGA only).
     if (options.scope > 0 || seed) {
         const int scope = options.scope > 0 ? options.scope : 0;
-        std::string photos = platform::FolderOfPicture(options.photos);
+        std::string photos = platform::PhotosFolder(options.photos);
         if (photos.empty() && underDaemon && scope == 2) photos = platform::DaemonImageDirectory();
         actions.createEngine = shell::ScopeEngineFactory(
             scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos, PhotoOrder()), seed);

@@ -7,8 +7,11 @@
 # daemon's log as a normal end. Then vitrelle --add-to-xscreensaver: for a
 # new user (the daemon's list afterwards holds the system's savers and
 # vitrelle, and the running daemon starts the new entry), for a user with a
-# file of their own (every other line kept byte for byte), and twice (one
-# entry). Then builds the package with cpack and checks what it holds, with
+# file of their own (every other line kept byte for byte), twice (one
+# entry), for lists that name vitrelle in the daemon's other forms (left as
+# they were; the daemon runs vitrelle for them), and for a list whose names
+# follow the daemon's rules (the daemon's list, before and after, agrees
+# with what was copied). Then builds the package with cpack and checks what it holds, with
 # lintian and hardening-check. Needs no display of its own; as root it runs
 # the daemon as the user vitrelle-daemon-test, which it creates when missing.
 # Usage: scripts/test-daemon.sh [BUILD_DIR]   (default: build)
@@ -328,6 +331,116 @@ cp "$home/.xscreensaver" "$work/first"
 add || true
 check "run twice on the user's file: one entry" \
   bash -c 'cmp -s "$1" "$2" && [ "$(grep -c -F -- "$3" "$2")" -eq 1 ]' _ "$work/first" "$home/.xscreensaver" "$entry"
+
+# --- Entries as the daemon reads them ---------------------------------------
+# forks: the daemon's log lines that start a display mode in its window.
+forks() { grep -a -E 'forked ".*" in pid [0-9]+ on window' "$log" 2> /dev/null || true; }
+# selected N: "PID COMMAND" of what the running daemon forks for -select N.
+selected() {
+  local before line
+  before=$(forks | wc -l)
+  as_user timeout 10 xscreensaver-command -select "$1" > /dev/null 2>&1 || true
+  for _ in $(seq 100); do
+    line=$(forks | sed -n "$((before + 1))p")
+    if [ -n "$line" ]; then
+      sed -E 's/.*forked "(.*)" in pid ([0-9]+) on window.*/\2 \1/' <<< "$line"
+      return 0
+    fi
+    sleep 0.1
+  done
+}
+# runs_vitrelle N: -select N starts the installed vitrelle.
+runs_vitrelle() {
+  local pid
+  pid=$(selected "$1" | cut -d' ' -f1)
+  [ -n "$pid" ] && [ "$(readlink "/proc/$pid/exe" 2> /dev/null)" = "$prefix/bin/vitrelle" ]
+}
+# names_vitrelle N: -select N forks what the daemon calls the installed
+# vitrelle when it reports the child's end (it cannot start it: the daemon
+# splits the command for running at spaces and tabs only).
+names_vitrelle() {
+  local pid
+  pid=$(selected "$1" | cut -d' ' -f1)
+  [ -n "$pid" ] && logged "child pid $pid \\($hack\\) " 10
+}
+settings=$(sed '/^programs:/,$d' "$work/by-hand")
+# with_programs FILE ENTRY...: the daemon's settings and a list of ENTRYs.
+with_programs() {
+  local file=$1
+  shift
+  { printf '%s\nprograms:\t\\\n' "$settings"; printf '\t\t%s\t\\n\\\n' "$@"; printf '\n'; } > "$file"
+  [ "$(id -u)" -ne 0 ] || chown "$user:" "$file"
+}
+
+# The forms in which an entry names vitrelle (a quoted name, a visual
+# without blanks, a leading "-", \r or \v after the program) or the added
+# entry's name, in any case, on another program: the command leaves each
+# list as it was and tells which entry it found.
+new_home home-forms
+forms=("GL:	\"Vitrelle screen saver\"	$hack --root" "-GL:\"My kaleidoscope\"$hack --root"
+  "-	$hack\\r--root" "$hack"$'\v'"--root" "\"VITRELLE SCREEN SAVER\"	/opt/elsewhere/kaleido --root")
+for form in "${forms[@]}"; do
+  with_programs "$home/.xscreensaver" "maze --root" "$form"
+  cp "$home/.xscreensaver" "$work/forms"
+  add || true
+  check "a list that names vitrelle as $(printf '%q' "$form" | cut -c1-60) is left as it was" \
+    bash -c 'cmp -s "$1" "$2" && grep -q "already.*(entry 2)" "$3"' _ "$work/forms" "$home/.xscreensaver" "$work/add.out"
+done
+# And the daemon takes each form that names the program for vitrelle.
+with_programs "$home/.xscreensaver" "maze --root" "${forms[@]:0:4}"
+if start_daemon; then
+  for number in 2 3; do
+    check "the daemon runs vitrelle for the entry $(printf '%q' "${forms[number - 2]}" | cut -c1-60)" \
+      runs_vitrelle "$number"
+    sleep 0.3
+  done
+  for number in 4 5; do
+    check "the daemon names vitrelle the program of $(printf '%q' "${forms[number - 2]}" | cut -c1-60)" \
+      names_vitrelle "$number"
+    sleep 0.3
+  done
+else
+  fail "xscreensaver runs on a list of vitrelle's forms"
+fi
+stop_daemon
+
+# The system's savers that come with vitrelle are those that the daemon
+# itself appends, by its names: maze\r names maze, an empty quoted name
+# names no saver, "Ant Maze" is antmaze's name in the app-defaults file.
+new_home home-names
+with_programs "$work/names" '""	attraction --root' 'maze\r --root' '"Ant Maze"	blitspin --root'
+cp "$work/names" "$home/.xscreensaver"
+add || true
+number=$(sed -n -E 's/.*\(entry ([0-9]+) of the list\).*/\1/p' "$work/add.out")
+list=$(programs "$home/.xscreensaver")
+check "maze and antmaze are not copied; attraction and blitspin are (entry $number is vitrelle)" \
+  test -n "$number" -a "$(grep -c -x -e 'maze --root' -e 'antmaze --root' <<< "$list")" -eq 0 \
+  -a "$(grep -c -x -e 'attraction --root' -e 'blitspin --root' <<< "$list")" -eq 4
+cp "$home/.xscreensaver" "$work/names-added"
+# Before: the daemon's own list is the user's and what it appends, one
+# entry short of the new list, so that -select NUMBER wraps to entry 1.
+cp "$work/names" "$home/.xscreensaver"
+[ "$(id -u)" -ne 0 ] || chown "$user:" "$home/.xscreensaver"
+if [ -n "$number" ] && start_daemon; then
+  first=$(selected 1 | cut -d' ' -f2-)
+  sleep 0.3
+  check "before: the daemon lists $((number - 1)) entries, as many as the new list before vitrelle" \
+    test -n "$first" -a "$(selected "$number" | cut -d' ' -f2-)" = "$first"
+  stop_daemon
+  cp "$work/names-added" "$home/.xscreensaver"
+  [ "$(id -u)" -ne 0 ] || chown "$user:" "$home/.xscreensaver"
+  if start_daemon; then
+    check "after: -select $number runs vitrelle" runs_vitrelle "$number"
+    sleep 0.3
+    check "after: the daemon appends nothing of its own: entry $((number + 1)) is entry 1" \
+      test "$(selected $((number + 1)) | cut -d' ' -f2-)" = "$first"
+  else
+    fail "xscreensaver runs on the list with vitrelle added"
+  fi
+  stop_daemon
+else
+  fail "xscreensaver runs on a list named by the daemon's rules"
+fi
 
 # --- The Debian package -----------------------------------------------------
 if timeout 120 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1; then

@@ -1,6 +1,7 @@
 // The picture folder of the screen-saver daemon's own settings, read from a
 // ~/.xscreensaver that may be anything.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,7 +27,12 @@ TEST(XScreenSaverPrefs, ReadsTheLastImageDirectoryResource) {
         {"imageDirectory:   ~/My Photos  \r\n", "~/My Photos"},
         {"imageDirectory:\t\n", ""},
         {"imageDirectory: /a\nimageDirectory: /b\n", "/b"},
-        {"*imageDirectory: /star", "/star"},
+        // Only the plain key, in that case, as the daemon's picture grabber reads it.
+        {"*imageDirectory: /star", ""},
+        {"XScreenSaver.imageDirectory: /class\nxscreensaver*imageDirectory: /loose\n", ""},
+        {"IMAGEDIRECTORY: /upper\nimagedirectory: /lower\n", ""},
+        {"imageDirectory: /plain\n*imageDirectory: /star\nimageDirectory : /spaced\n", "/plain"},
+        {"  imageDirectory: /indented\n", "/indented"},
         {"programs:\t\\\n  imageDirectory: /inside \\\n  more\nimageDirectory: /real\n", "/real"},
         {"imageDirectory: /split\\\nted\n", "/splitted"},
         {"imageDirectoryX: /no\nXimageDirectory: /no\n", ""},
@@ -35,6 +41,11 @@ TEST(XScreenSaverPrefs, ReadsTheLastImageDirectoryResource) {
         {"chooseRandomImages: True\ngrabDesktopImages: False\n", ""},
     };
     for (const Case& c : cases) EXPECT_EQ(ImageDirectoryFromText(c.text), c.value) << c.text;
+}
+
+std::string RootHome() {
+    const struct passwd* root = getpwnam("root");
+    return root != nullptr && root->pw_dir != nullptr ? root->pw_dir : "";
 }
 
 TEST(XScreenSaverPrefs, ExpandsTheHomeFolderAsTheDaemonDoes) {
@@ -46,6 +57,8 @@ TEST(XScreenSaverPrefs, ExpandsTheHomeFolderAsTheDaemonDoes) {
         {"~", "/home/u", "/home/u"},
         {"/srv/photos", "/home/u", "/srv/photos"},
         {"~other/Pictures", "/home/u", "~other/Pictures"},
+        {"~root/Pictures", "/home/u", RootHome() + "/Pictures"},
+        {"~root", "", RootHome()},
         {"~/Pictures", "", ""},
         {"https://example.org/feed.rss", "/home/u", ""},
         {std::string("/a\0b", 4), "/home/u", ""},
@@ -87,6 +100,11 @@ TEST(XScreenSaverPrefs, UsesTheSettingOnlyWhenTheFileIsPlainAndNamesAFolder) {
     test::WriteFile(home.prefs(), text("imageDirectory:\t" + home.path() + "/Pictures\n"));
     EXPECT_EQ(DaemonImageDirectory(), home.path() + "/Pictures");
 
+    test::WriteFile(home.prefs(), text("*imageDirectory:\t~/Pictures\nXScreenSaver.imageDirectory:\t~/Pictures\n"));
+    EXPECT_EQ(DaemonImageDirectory(), "");
+    test::WriteFile(home.prefs(), text("imageDirectory:\t~root\n"));
+    EXPECT_EQ(DaemonImageDirectory(), RootHome());
+
     test::WriteFile(home.prefs(), text("imageDirectory:\t~/Missing\n"));
     EXPECT_EQ(DaemonImageDirectory(), "");
     test::WriteFile(home.prefs(), text("imageDirectory:\t~/.xscreensaver\n"));  // a file, not a folder
@@ -114,6 +132,26 @@ TEST(XScreenSaverPrefs, APictureFileStandsForItsFolder) {
     EXPECT_EQ(FolderOfPicture(home.path() + "/Pictures"), home.path() + "/Pictures");
     EXPECT_EQ(FolderOfPicture(home.path() + "/Nothing"), home.path() + "/Nothing");
     EXPECT_EQ(FolderOfPicture(""), "");
+}
+
+// --photos as the settings panel stores it, with a literal `~`.
+TEST(XScreenSaverPrefs, PhotosExpandsTheHomeFolderThenTakesAFilesFolder) {
+    ScratchHome home;
+    test::WriteFile(home.path() + "/Pictures/leaf.png", {1});
+    struct Case {
+        std::string option, folder;
+    };
+    const Case cases[] = {
+        {"~/Pictures/leaf.png", home.path() + "/Pictures"},
+        {"~/Pictures", home.path() + "/Pictures"},
+        {"~", home.path()},
+        {"~/Missing/leaf.png", home.path() + "/Missing/leaf.png"},
+        {"~root", RootHome()},
+        {"~nosuchuser-vitrelle/leaf.png", "~nosuchuser-vitrelle/leaf.png"},
+        {home.path() + "/Pictures/leaf.png", home.path() + "/Pictures"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PhotosFolder(c.option), c.folder) << c.option;
 }
 
 }  // namespace

@@ -73,9 +73,12 @@ TEST(XScreenSaverProgramsTest, ReadsEntriesAsTheDaemonDoes) {
 }
 
 TEST(XScreenSaverProgramsTest, IsVitrelleCommandLooksAtTheProgramOnly) {
-    for (const char* yes : {"vitrelle --root", "/usr/libexec/xscreensaver/vitrelle -root", "vitrelle", "vitrelle\t--root"})
+    // The program ends at C's white space, as the daemon takes it.
+    for (const char* yes : {"vitrelle --root", "/usr/libexec/xscreensaver/vitrelle -root", "vitrelle", "vitrelle\t--root",
+                            "vitrelle\r --root", "vitrelle\v--root", "vitrelle\f--root", "vitrelle\n--root", "/x/vitrelle\r"})
         EXPECT_TRUE(IsVitrelleCommand(yes)) << yes;
-    for (const char* no : {"vitrelle-render --root", "xvitrelle --root", "maze --root vitrelle", "Vitrelle --root", ""})
+    for (const char* no : {"vitrelle-render --root", "xvitrelle --root", "maze --root vitrelle", "Vitrelle --root", "",
+                           "vitrelle\xa0--root", "vitrelle;x", "vitrelle/ --root"})
         EXPECT_FALSE(IsVitrelleCommand(no)) << no;
 }
 
@@ -141,6 +144,17 @@ TEST(XScreenSaverProgramsTest, AddsOnceAndFindsAnyVitrelleEntry) {
         {"programs: maze -root\\n\\\n- GL: /usr/libexec/xscreensaver/vitrelle -root\n", kSystem, 2},
         {"programs: GL: vitrelle --root --no-mirrors\n", "", 1},
         {"", std::string(kSystem) + "*programs: maze\\n GL: vitrelle --root\n", 2},
+        // A name, a visual, a folder, a leading "-", white space other than
+        // spaces: the daemon's entry syntax in all its forms.
+        {"programs: maze\\n\\\n\"Vitrelle screen saver\" vitrelle --root\n", "", 2},
+        {"programs: -GL:\"My kaleidoscope\"/opt/v/vitrelle\\r--root\n", "", 1},
+        {"programs: maze\\n\\\n\t-  vitrelle\v--root\n", "", 2},
+        {"programs: maze\\n\\\n vitrelle\f\n", "", 2},
+        {"PROGRAMS:\t\\\n\t\t\t\tvitrelle\r\n", "", 1},
+        // What the daemon takes for the added entry by its name.
+        {"programs: maze\\n\\\n\"Vitrelle screen saver\" /opt/elsewhere/kaleido --root\n", "", 2},
+        {"programs: - \"VITRELLE SCREEN SAVER\"\n", "", 1},
+        {"programs: kaleido --root\n", "*hacks.kaleido.name: Vitrelle Screen Saver\n", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user);
@@ -148,6 +162,111 @@ TEST(XScreenSaverProgramsTest, AddsOnceAndFindsAnyVitrelleEntry) {
         EXPECT_EQ(r.outcome, AddOutcome::AlreadyThere);
         EXPECT_EQ(r.entryNumber, c.number);
     }
+}
+
+// Entries that the daemon does not take for Vitrelle's: the entry is added.
+TEST(XScreenSaverProgramsTest, AddsWhereTheDaemonListsNoVitrelle) {
+    const std::string noList;
+    for (const std::string user : {"programs: vitrelle\xa0--root\n", "programs: \"Vitrelle\" maze --root\n",
+                                   "programs: \"\" maze --root\n", "programs: Vitrelle --root\n",
+                                   "*programs: vitrelle --root\nprograms: maze\n",
+                                   "programs: maze --root \"Vitrelle screen saver\"\n",
+                                   "hacks.maze.name: Vitrelle screen saver\nprograms: maze --root\n"}) {
+        SCOPED_TRACE(user);
+        const AddResult r = AddVitrelleEntry(&user, &noList, kCommand);
+        EXPECT_EQ(r.outcome, AddOutcome::Added) << r.message;
+        EXPECT_EQ(r.entryNumber, 2);
+    }
+}
+
+// The system's entries that the daemon appends to a user's list are those
+// whose name the list lacks, by the daemon's own rules: exactly those are
+// copied before Vitrelle.
+TEST(XScreenSaverProgramsTest, CopiesTheSystemEntriesThatTheDaemonAppends) {
+    const std::string longName(50, 'l');
+    const std::string system = "*programs: maze --root \\n\\\n GL: antmaze --root \\n\\\n superquadrics --root\\n\\\n " +
+                               longName + "xy --root\n*hacks.antmaze.name: Ant Maze\n";
+    const std::vector<std::string> all = {"maze --root", "antmaze --root", "superquadrics --root", longName + "xy --root"};
+    const std::vector<std::string> noMaze = {"antmaze --root", "superquadrics --root", longName + "xy --root"};
+    const std::vector<std::string> noAntMaze = {"maze --root", "superquadrics --root", longName + "xy --root"};
+    struct Case {
+        std::string user;
+        std::vector<std::string> appended;
+        std::string system = std::string();  // when not the one above
+    };
+    const Case cases[] = {
+        {"programs: zzz --root\n", all},
+        // The program ends at any of C's white space, and at no other byte.
+        {"programs: maze\\r --root\n", noMaze},
+        {"programs: maze\r --root\n", noMaze},
+        {"programs: maze\v--root\n", noMaze},
+        {"programs: maze\f--root\n", noMaze},
+        {"programs: maze\t--root\n", noMaze},
+        {"programs: maze\xa0--root\n", all},
+        // Names by the quoted name, even an empty one, ignoring case.
+        {"programs: \"\" maze --root\n", all},
+        {"programs: \"maze\" zzz --root\n", noMaze},
+        {"programs: \"Maze\"\n", noMaze},
+        {"programs: MAZE --root\n", noMaze},
+        {"programs: /opt/x/maze --root\n", noMaze},
+        {"programs: - GL: maze\\n superquadrics\n", {"antmaze --root", longName + "xy --root"}},
+        // The app-defaults file's names for programs, by the exact program.
+        {"programs: \"Ant Maze\" zzz --root\n", noAntMaze},
+        {"programs: \"ANT MAZE\" zzz\n", noAntMaze},
+        {"programs: /x/antmaze --root\n", noAntMaze},
+        {"programs: \"antmaze\" zzz --root\n", all},
+        {"programs: ANTMAZE --root\n", all},
+        {"hacks.zzz.name: maze\nprograms: zzz --root\n", all},
+        {"programs: \"Tight\" zzz\n", {"maze --root", "superquadrics --root"},
+         "*programs: maze --root\\n antmaze\\n superquadrics --root\n"
+         "XScreenSaver.hacks.antmaze.name: Tight\n*hacks.antmaze.name: Loose\n"},
+        {"programs: \"Loose\" zzz\n", {"maze --root", "antmaze", "superquadrics --root"},
+         "*programs: maze --root\\n antmaze\\n superquadrics --root\n"
+         "XScreenSaver*hacks.antmaze.name: Class\n*hacks.antmaze.name: Loose\n"},
+        {"programs: \"Lower\" zzz\n", {"maze --root", "antmaze", "superquadrics --root"},
+         "*programs: maze --root\\n antmaze\\n superquadrics --root\nxscreensaver.hacks.antmaze.name: Lower\n"},
+        // Program names are cut to 50 bytes.
+        {"programs: " + longName + "zz\n", {"maze --root", "antmaze --root", "superquadrics --root"}},
+        // A system entry named like an earlier one is not appended twice.
+        {"programs: zzz\n", {"maze --root"}, "*programs: maze --root\\n Maze -x\\n /bin/maze -y\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.user);
+        const std::string& sys = c.system.empty() ? system : c.system;
+        const AddResult r = AddVitrelleEntry(&c.user, &sys, kCommand);
+        ASSERT_EQ(r.outcome, AddOutcome::Added) << r.message;
+        std::vector<std::string> expected = Commands(c.user);
+        expected.insert(expected.end(), c.appended.begin(), c.appended.end());
+        expected.push_back(kCommand);
+        EXPECT_EQ(Commands(r.text), expected);
+        EXPECT_EQ(r.systemEntries, int(c.appended.size()));
+        EXPECT_EQ(AddVitrelleEntry(&r.text, &sys, kCommand).outcome, AddOutcome::AlreadyThere);
+    }
+}
+
+// System entries are copied as the daemon reads them: an empty quoted name
+// stays one, backslashes and carriage returns survive.
+TEST(XScreenSaverProgramsTest, CopiedEntriesReadBackAsTheSystemsOwn) {
+    const std::string system =
+        "*programs: \"\" empty --root\\n\\\n- GL: \"Back\\\\slash\" bs --root\\n\\\n cr\\r --x\\n\n";
+    const AddResult r = AddVitrelleEntry(nullptr, &system, kCommand);
+    ASSERT_EQ(r.outcome, AddOutcome::Added) << r.message;
+    const std::vector<ProgramEntry> listed = FindPrograms(system, ResourceSyntax::AppDefaults).entries;
+    const std::vector<ProgramEntry> written = FindPrograms(r.text, ResourceSyntax::UserFile).entries;
+    ASSERT_EQ(listed.size(), 3u);
+    ASSERT_EQ(written.size(), 4u);
+    EXPECT_TRUE(listed[0].hasName);
+    EXPECT_EQ(listed[1].name, "Back\\slash");
+    EXPECT_EQ(listed[2].command, "cr\r --x");
+    for (size_t i = 0; i < listed.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(written[i].hasName, listed[i].hasName);
+        EXPECT_EQ(written[i].name, listed[i].name);
+        EXPECT_EQ(written[i].visual, listed[i].visual);
+        EXPECT_EQ(written[i].enabled, listed[i].enabled);
+        EXPECT_EQ(written[i].command, listed[i].command);
+    }
+    EXPECT_FALSE(written[3].hasName && written[3].name.empty());
 }
 
 // Files laid out in other ways than the daemon's: each one gets the entry,

@@ -10,18 +10,17 @@
 namespace vitrelle::platform {
 
 std::string ImageDirectoryFromText(const std::string& text) {
-    // Also with a resource prefix (*imageDirectory), as an app-defaults file writes it.
-    return LastSettingValue(text, "imageDirectory", ResourceSyntax::AppDefaults);
+    std::string value;
+    for (const ResourceSetting& s : ReadResourceSettings(text))
+        if (s.key == "imageDirectory") value = s.value;
+    return value;
 }
 
 std::string ExpandImageDirectory(const std::string& value, const std::string& home) {
     if (value.empty() || value.find('\0') != std::string::npos || value.find("://") != std::string::npos)
         return std::string();
-    if (value[0] == '~' && (value.size() == 1 || value[1] == '/')) {
-        if (home.empty()) return std::string();
-        return home + value.substr(1);
-    }
-    return value;
+    if (value[0] == '~' && (value.size() == 1 || value[1] == '/') && home.empty()) return std::string();
+    return ExpandHomeWith(value, home);
 }
 
 std::string DaemonImageDirectory() {
@@ -41,5 +40,7 @@ std::string FolderOfPicture(const std::string& path) {
     if (path.empty() || stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return path;
     return FolderOf(path);
 }
+
+std::string PhotosFolder(const std::string& option) { return FolderOfPicture(ExpandHome(option)); }
 
 }  // namespace vitrelle::platform

@@ -15,11 +15,14 @@ namespace vitrelle::platform {
 constexpr uint64_t kPrefsMaxBytes = kMaxResourceFileBytes;
 
 // The value of the last "imageDirectory:" setting in the text, read as the
-// daemon reads ~/.xscreensaver (LastSettingValue); empty when absent.
+// daemon reads ~/.xscreensaver; empty when absent. Only that key counts, in
+// that case: the daemon's picture grabber takes no "*imageDirectory:",
+// "XScreenSaver.imageDirectory:" or "IMAGEDIRECTORY:".
 std::string ImageDirectoryFromText(const std::string& text);
 
-// "~" or "~/..." expanded with `home`, as the daemon does; a URL (the daemon
-// also takes feeds) or any text with a NUL yields empty.
+// "~" or "~/..." expanded with `home` (an empty `home` yields empty), and
+// "~user" or "~user/..." with that user's folder (ExpandHomeWith); a URL (the
+// daemon also takes feeds) or any text with a NUL yields empty.
 std::string ExpandImageDirectory(const std::string& value, const std::string& home);
 
 // The expanded imageDirectory of ~/.xscreensaver (XScreenSaverUserFile) when
@@ -29,5 +32,10 @@ std::string DaemonImageDirectory();
 // The daemon's settings panel picks files, not folders: a path that names a
 // file stands for the folder holding it; any other path is kept as given.
 std::string FolderOfPicture(const std::string& path);
+
+// The folder that --photos names, as the daemon's settings panel writes the
+// option: a leading "~" or "~user" expanded (ExpandHome; the daemon starts
+// the saver without a shell), then FolderOfPicture.
+std::string PhotosFolder(const std::string& option);
 
 }  // namespace vitrelle::platform

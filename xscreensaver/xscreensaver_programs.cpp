@@ -2,7 +2,6 @@
 // entry to a user's text. See xscreensaver_programs.h.
 #include "xscreensaver/xscreensaver_programs.h"
 
-#include <cctype>
 #include <utility>
 
 namespace vitrelle::platform {
@@ -12,7 +11,8 @@ namespace {
 // ---------------------------------------------------------------------------
 // Entries.
 
-bool IsSpace(char c) { return std::isspace((unsigned char)c) != 0; }
+// C's isspace in the C locale, whatever the locale.
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 ProgramEntry ParseEntry(const std::string& line) {
     ProgramEntry entry;
@@ -31,6 +31,7 @@ ProgramEntry ParseEntry(const std::string& line) {
         while (at < line.size() && IsSpace(line[at])) ++at;
     }
     if (at < line.size() && line[at] == '"') {
+        entry.hasName = true;
         const size_t close = line.find('"', at + 1);
         const size_t stop = close == std::string::npos ? line.size() : close;
         entry.name = line.substr(at + 1, stop - at - 1);
@@ -55,69 +56,102 @@ std::vector<ProgramEntry> ParseEntries(const std::string& value) {
     return entries;
 }
 
+// The program: the command up to its first white space, without folders.
 std::string ProgramOf(const std::string& command) {
-    const size_t space = command.find_first_of(" \t");
-    std::string program = command.substr(0, space);
+    size_t space = 0;
+    while (space < command.size() && !IsSpace(command[space])) ++space;
+    const std::string program = command.substr(0, space);
     const size_t slash = program.rfind('/');
     return slash == std::string::npos ? program : program.substr(slash + 1);
 }
 
-// The name the daemon matches system entries by, in lower case: the quoted
-// name, else the program's name (at most 50 characters).
-std::string MatchName(const ProgramEntry& entry) {
-    return LowerCase(entry.name.empty() ? ProgramOf(entry.command).substr(0, 50) : entry.name);
+// How closely an app-defaults key binds `hacks.P.name` to the daemon, and
+// P; -1 for a key the daemon does not look up. As the daemon's resource
+// lookup ranks them: "XScreenSaver." before "XScreenSaver*" before "*",
+// whatever their order; "xscreensaver." and "xscreensaver*" never count.
+int HackNameRank(const std::string& key, std::string* program) {
+    static const char* const kPrefixes[] = {"*", "XScreenSaver*", "XScreenSaver."};
+    int rank = -1;
+    std::string rest;
+    for (int i = 0; i < 3; ++i) {
+        const std::string prefix = kPrefixes[i];
+        if (key.compare(0, prefix.size(), prefix) == 0) rank = i, rest = key.substr(prefix.size());
+    }
+    const std::string head = "hacks.", tail = ".name";
+    if (rank < 0 || rest.size() <= head.size() + tail.size() || rest.compare(0, head.size(), head) != 0 ||
+        rest.compare(rest.size() - tail.size(), tail.size(), tail) != 0) {
+        return -1;
+    }
+    *program = rest.substr(head.size(), rest.size() - head.size() - tail.size());
+    return program->find_first_of(".*?") == std::string::npos ? rank : -1;
 }
 
 bool SameEntry(const ProgramEntry& a, const ProgramEntry& b) {
-    return a.enabled == b.enabled && a.visual == b.visual && a.name == b.name && a.command == b.command;
+    return a.enabled == b.enabled && a.visual == b.visual && a.hasName == b.hasName && a.name == b.name &&
+           a.command == b.command;
+}
+
+// Text as the resource reader reads it back: backslashes and carriage
+// returns escaped.
+std::string Escaped(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '\\') out += "\\\\";
+        else if (c == '\r') out += "\\r";
+        else out += c;
+    }
+    return out;
 }
 
 // One line of a `programs:` value in the file: the entry, its \n, and the
 // backslash that continues the resource on the next line.
 std::string EntryLine(const ProgramEntry& entry) {
     std::string line = entry.enabled ? "\t\t" : "-\t\t";
-    if (!entry.visual.empty()) line += entry.visual + ": ";
-    if (!entry.name.empty()) line += "\"" + entry.name + "\" ";
-    for (char c : entry.command) {
-        if (c == '\\') line += '\\';
-        line += c;
-    }
-    return line + " \\n\\\n";
+    if (!entry.visual.empty()) line += Escaped(entry.visual) + ": ";
+    if (entry.hasName) line += "\"" + Escaped(entry.name) + "\" ";
+    return line + Escaped(entry.command) + " \\n\\\n";
 }
 
 // ---------------------------------------------------------------------------
 // The list the daemon shows.
 
-bool ListNames(const std::vector<ProgramEntry>& list, const ProgramEntry& entry) {
+using HackNames = std::map<std::string, std::string>;
+
+bool ListNames(const std::vector<ProgramEntry>& list, const ProgramEntry& entry, const HackNames& names) {
+    const std::string name = MatchName(entry, names);
     for (const ProgramEntry& have : list)
-        if (MatchName(have) == MatchName(entry)) return true;
+        if (MatchName(have, names) == name) return true;
     return false;
 }
 
 // The system's entries that the daemon appends to the user's list: each one
 // whose name neither the user's list nor an earlier system entry has.
-std::vector<ProgramEntry> SystemEntriesToAppend(const std::vector<ProgramEntry>& mine, const std::string* systemText) {
+std::vector<ProgramEntry> SystemEntriesToAppend(const std::vector<ProgramEntry>& mine, const std::string* systemText,
+                                                const HackNames& names) {
     std::vector<ProgramEntry> shown = mine;
     std::vector<ProgramEntry> fromSystem;
     if (systemText == nullptr) return fromSystem;
     for (const ProgramEntry& entry : FindPrograms(*systemText, ResourceSyntax::AppDefaults).entries) {
-        if (ListNames(shown, entry)) continue;
+        if (ListNames(shown, entry, names)) continue;
         fromSystem.push_back(entry);
         shown.push_back(entry);
     }
     return fromSystem;
 }
 
-// The 1-based place of the first Vitrelle entry in the list; 0 when none.
-int VitrelleEntryNumber(const std::vector<ProgramEntry>& list) {
+// The 1-based place of the first entry that runs vitrelle or that the daemon
+// takes for the added one by its name; 0 when none.
+int VitrelleEntryNumber(const std::vector<ProgramEntry>& list, const HackNames& names) {
+    const std::string ours = LowerCase(kVitrelleEntryName);
     for (size_t i = 0; i < list.size(); ++i)
-        if (IsVitrelleCommand(list[i].command)) return int(i) + 1;
+        if (IsVitrelleCommand(list[i].command) || MatchName(list[i], names) == ours) return int(i) + 1;
     return 0;
 }
 
 ProgramEntry VitrelleEntry(const std::string& command) {
     ProgramEntry vitrelle;
     vitrelle.visual = "GL";
+    vitrelle.hasName = true;
     vitrelle.name = kVitrelleEntryName;
     vitrelle.command = command;
     return vitrelle;
@@ -234,16 +268,40 @@ ProgramsResource FindPrograms(const std::string& text, ResourceSyntax syntax) {
 
 bool IsVitrelleCommand(const std::string& command) { return ProgramOf(command) == "vitrelle"; }
 
+std::map<std::string, std::string> ReadHackNames(const std::string& systemText) {
+    std::map<std::string, std::string> names;
+    std::map<std::string, int> ranks;
+    for (const ResourceSetting& s : ReadResourceSettings(systemText)) {
+        std::string program;
+        const int rank = HackNameRank(StripBlanks(s.key), &program);
+        if (rank < 0) continue;
+        // Of equal bindings the later one holds.
+        const auto had = ranks.find(program);
+        if (had != ranks.end() && had->second > rank) continue;
+        ranks[program] = rank;
+        names[program] = s.value;
+    }
+    return names;
+}
+
+std::string MatchName(const ProgramEntry& entry, const std::map<std::string, std::string>& hackNames) {
+    if (entry.hasName) return LowerCase(entry.name);
+    const std::string program = ProgramOf(entry.command).substr(0, 50);
+    const auto named = hackNames.find(program);
+    return LowerCase(named != hackNames.end() ? named->second : program);
+}
+
 AddResult AddVitrelleEntry(const std::string* userText, const std::string* systemText, const std::string& command) {
     const std::string empty;
     const std::string& user = userText != nullptr ? *userText : empty;
     const ProgramsResource mine = FindPrograms(user, ResourceSyntax::UserFile);
-    const std::vector<ProgramEntry> fromSystem = SystemEntriesToAppend(mine.entries, systemText);
+    const HackNames names = systemText != nullptr ? ReadHackNames(*systemText) : HackNames();
+    const std::vector<ProgramEntry> fromSystem = SystemEntriesToAppend(mine.entries, systemText, names);
 
     // The list the daemon shows: the user's entries, then the system's.
     std::vector<ProgramEntry> shown = mine.entries;
     shown.insert(shown.end(), fromSystem.begin(), fromSystem.end());
-    if (const int there = VitrelleEntryNumber(shown); there > 0) return Outcome(AddOutcome::AlreadyThere, there);
+    if (const int there = VitrelleEntryNumber(shown, names); there > 0) return Outcome(AddOutcome::AlreadyThere, there);
     if (shown.empty()) return Outcome(AddOutcome::NeedsSystemList);
 
     const ProgramEntry vitrelle = VitrelleEntry(command);

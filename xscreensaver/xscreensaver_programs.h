@@ -10,10 +10,22 @@
 // Each line of the value is one entry:
 //   [-] [visual:] ["Name"] command
 // where `-` leaves the entry out of the random choice and Name is what the
-// settings list shows (the command's capitalised program name without it).
+// settings list shows. White space is C's isspace (space, \t, \n, \v, \f,
+// \r), except that a line's leading \r (not space, \t or \n) makes it an
+// entry of its own; an empty line of the value is none.
+//
+// The daemon matches a system entry to the user's by name, ignoring ASCII
+// case: the quoted name when there is one (even ""), else the name the
+// app-defaults file gives the program (`*hacks.PROGRAM.name:`, PROGRAM in
+// its exact case; `XScreenSaver.hacks...` before `XScreenSaver*hacks...`
+// before `*hacks...`), else the program's name. The program is the command
+// up to its first white space, without its folders, cut to 50 bytes. Names
+// that the user's file or the X server's resources (xrdb) give programs do
+// not count.
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -24,7 +36,8 @@ namespace vitrelle::platform {
 struct ProgramEntry {
     bool enabled = true;
     std::string visual;   // "GL", or empty
-    std::string name;     // the quoted name, or empty
+    bool hasName = false; // a quoted name, which may be empty
+    std::string name;     // the quoted name
     std::string command;  // the rest, trimmed
 };
 
@@ -41,6 +54,12 @@ ProgramsResource FindPrograms(const std::string& text, ResourceSyntax syntax);
 
 // An entry whose program (the command's first word, any folder) is vitrelle.
 bool IsVitrelleCommand(const std::string& command);
+
+// The names that an app-defaults text gives programs, by program name.
+std::map<std::string, std::string> ReadHackNames(const std::string& systemText);
+
+// The name by which the daemon matches the entry, in lower case (see above).
+std::string MatchName(const ProgramEntry& entry, const std::map<std::string, std::string>& hackNames);
 
 // The name that the settings list shows for the entry that is added.
 inline constexpr const char* kVitrelleEntryName = "Vitrelle screen saver";
@@ -60,7 +79,9 @@ struct AddResult {
     std::string message;      // for Unusable
 };
 
-// Adds `GL: "Vitrelle screen saver" COMMAND` as the last entry of the list.
+// Adds `GL: "Vitrelle screen saver" COMMAND` as the last entry of the list,
+// unless the list the daemon shows has an entry whose program is vitrelle or
+// whose name matches the added entry's.
 // userText is null when the user has no file; systemText is null when the
 // app-defaults file cannot be read. Every byte of the user's text stays as
 // it was except where the entry goes in: after the last line of the

@@ -27,7 +27,9 @@ std::string StripBlanks(const std::string& s) {
 }
 
 std::string LowerCase(std::string s) {
-    for (char& c : s) c = char(std::tolower((unsigned char)c));
+    // ASCII only, as strcasecmp in the C locale: the same in any locale.
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
     return s;
 }
 

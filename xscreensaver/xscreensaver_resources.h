@@ -27,7 +27,7 @@ std::string LastSettingValue(const std::string& text, const std::string& name, R
 // The text without the spaces, tabs and line ends around it.
 std::string StripBlanks(const std::string& s);
 
-// The text in lower case, byte by byte.
+// The text with ASCII capitals in lower case, byte by byte.
 std::string LowerCase(std::string s);
 
 // One logical line: physical lines joined where one ends in a backslash
