@@ -19,6 +19,15 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/vitrelle DESTINATION ${VITRELLE_HACK
 install(FILES packaging/vitrelle.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 install(FILES packaging/vitrelle.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/vitrelle-settings.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The display mode for mate-screensaver, in the format of the daemon's own
+# entries: its Exec and TryExec name the hack folder of the prefix installed
+# into (/usr for the package, /usr/local by default), written at install time.
+set(VITRELLE_MATE_ENTRY ${CMAKE_BINARY_DIR}/packaging/screensavers/vitrelle.desktop)
+install(CODE "
+  file(READ \"${CMAKE_SOURCE_DIR}/packaging/vitrelle.desktop\" entry)
+  string(REPLACE \"/usr/${VITRELLE_HACK_DIR}/\" \"\${CMAKE_INSTALL_PREFIX}/${VITRELLE_HACK_DIR}/\" entry \"\${entry}\")
+  file(WRITE \"${VITRELLE_MATE_ENTRY}\" \"\${entry}\")")
+install(FILES ${VITRELLE_MATE_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 
 # The changelog names the project's version first.
 file(STRINGS packaging/changelog VITRELLE_CHANGELOG_TOP LIMIT_COUNT 1)

@@ -9,6 +9,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils
   xscreensaver file dpkg-dev lintian devscripts
+  mate-screensaver dbus dbus-x11 dconf-cli desktop-file-utils xsecurelock
 )
 
 bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"
