@@ -4,11 +4,11 @@
 # Installing: the program in bin/ and, for the X screen-saver daemon, in
 # libexec/xscreensaver/ as a relative link to it (one copy, and the link
 # holds under any prefix or DESTDIR); the daemon's description of it, the
-# icon, a menu entry for the settings dialog, the manual page, and the
-# copyright file and changelog. `cpack -G DEB` packages the same layout under
-# /usr. Nothing is installed into another package's files or a home folder:
-# the user adds the saver to the daemon's list with vitrelle
-# --add-to-xscreensaver.
+# icon, a menu entry for the settings dialog, mate-screensaver's display-mode
+# entry, the manual page, and the copyright file and changelog.
+# `cpack -G DEB` packages the same layout under /usr. Nothing is installed
+# into another package's files or a home folder: the user adds the saver to
+# the xscreensaver daemon's list with vitrelle --add-to-xscreensaver.
 include(GNUInstallDirs)
 install(TARGETS vitrelle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(VITRELLE_HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
@@ -19,6 +19,15 @@ install(FILES ${CMAKE_BINARY_DIR}/packaging/vitrelle DESTINATION ${VITRELLE_HACK
 install(FILES packaging/vitrelle.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
 install(FILES packaging/vitrelle.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 install(FILES packaging/vitrelle-settings.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+# The display mode for mate-screensaver, in the format of the daemon's own
+# entries: its Exec and TryExec name the hack folder of the prefix installed
+# into (/usr for the package, /usr/local by default), written at install time.
+set(VITRELLE_MATE_ENTRY ${CMAKE_BINARY_DIR}/packaging/screensavers/vitrelle.desktop)
+install(CODE "
+  file(READ \"${CMAKE_SOURCE_DIR}/packaging/vitrelle.desktop\" entry)
+  string(REPLACE \"/usr/${VITRELLE_HACK_DIR}/\" \"\${CMAKE_INSTALL_PREFIX}/${VITRELLE_HACK_DIR}/\" entry \"\${entry}\")
+  file(WRITE \"${VITRELLE_MATE_ENTRY}\" \"\${entry}\")")
+install(FILES ${VITRELLE_MATE_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications/screensavers)
 
 # The changelog names the project's version first.
 file(STRINGS packaging/changelog VITRELLE_CHANGELOG_TOP LIMIT_COUNT 1)
@@ -61,8 +70,9 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Vitrelle shows turning Platonic solids, th
 classic parlor scope, or your own pictures, through a wedge of mirrors.
 It runs full screen on its own (vitrelle /s) or as a display mode of
 xscreensaver: run vitrelle --add-to-xscreensaver once, and it shows as
-Vitrelle screen saver in xscreensaver-settings. Its own settings dialog
-is vitrelle /c.")
+Vitrelle screen saver in xscreensaver-settings. Under MATE, pick
+Vitrelle in the screensaver preferences. Its own settings dialog is
+vitrelle /c.")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS xscreensaver)
 find_program(VITRELLE_DPKG_SHLIBDEPS dpkg-shlibdeps)
 if(VITRELLE_DPKG_SHLIBDEPS)

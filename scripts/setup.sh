@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils
   imagemagick libimage-exiftool-perl
   xscreensaver file dpkg-dev lintian devscripts
+  mate-screensaver dbus dbus-x11 dconf-cli desktop-file-utils xsecurelock
 )
 
 bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"

@@ -11,9 +11,10 @@
 # entry), for lists that name vitrelle in the daemon's other forms (left as
 # they were; the daemon runs vitrelle for them), and for a list whose names
 # follow the daemon's rules (the daemon's list, before and after, agrees
-# with what was copied). Then builds the package with cpack and checks what it holds, with
-# lintian and hardening-check. Needs no display of its own; as root it runs
-# the daemon as the user vitrelle-daemon-test, which it creates when missing.
+# with what was copied). Then builds the package with cpack and checks what
+# it holds, with lintian, hardening-check and desktop-file-validate. Needs no
+# display of its own; as root it runs the daemon as the user
+# vitrelle-daemon-test, which it creates when missing.
 # Usage: scripts/test-daemon.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -453,7 +454,8 @@ deb=$(ls "$work"/package/vitrelle_*.deb 2> /dev/null | head -n1 || true)
 contents=$(dpkg-deb -c "$deb" 2> /dev/null | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' || true)
 for path in ./usr/bin/vitrelle './usr/libexec/xscreensaver/vitrelle -> ../../bin/vitrelle' \
   ./usr/share/xscreensaver/config/vitrelle.xml ./usr/share/icons/hicolor/scalable/apps/vitrelle.svg \
-  ./usr/share/man/man6/vitrelle.6.gz ./usr/share/doc/vitrelle/copyright ./usr/share/doc/vitrelle/changelog.gz; do
+  ./usr/share/man/man6/vitrelle.6.gz ./usr/share/doc/vitrelle/copyright ./usr/share/doc/vitrelle/changelog.gz \
+  ./usr/share/applications/vitrelle-settings.desktop ./usr/share/applications/screensavers/vitrelle.desktop; do
   check "the package holds $path" grep -q -x -F -- "$path" <<< "$contents"
 done
 version=$(sed -n -E 's/^set\(CPACK_PACKAGE_VERSION "([^"]*)"\)/\1/p' "$build/CPackConfig.cmake")
@@ -473,6 +475,17 @@ check "the packaged vitrelle --version prints vitrelle $version, without a displ
   test "$(env -u DISPLAY "$unpacked/usr/bin/vitrelle" --version 2> /dev/null)" = "vitrelle $version"
 check "the packaged vitrelle --help prints the usage to standard output, status 0" \
   bash -c 'env -u DISPLAY "$1" --help 2> /dev/null | grep -q -- --add-to-xscreensaver' _ "$unpacked/usr/bin/vitrelle"
+# The menu entry and mate-screensaver's display-mode entry: valid desktop
+# entries (the hints, such as Screensaver not being a main category, which
+# the daemon's own entries draw as well, are left out), the display mode
+# naming the package's hack link.
+check "desktop-file-validate passes both desktop entries" \
+  bash -c 'out=$(desktop-file-validate --no-hints "$@" 2>&1) && [ -z "$out" ] || { echo "$out" | sed "s/^/  /"; exit 1; }' _ \
+  "$unpacked/usr/share/applications/vitrelle-settings.desktop" "$unpacked/usr/share/applications/screensavers/vitrelle.desktop"
+check "the display-mode entry runs /usr/libexec/xscreensaver/vitrelle --root" \
+  grep -q -x -F 'Exec=/usr/libexec/xscreensaver/vitrelle --root' "$unpacked/usr/share/applications/screensavers/vitrelle.desktop"
+check "a prefix install's display-mode entry names that prefix's hack link" \
+  grep -q -x -F "Exec=$prefix/libexec/xscreensaver/vitrelle --root" "$prefix/share/applications/screensavers/vitrelle.desktop"
 # Debian 12's C start files carry no control-flow-protection marks, so no
 # program linked there has them (the daemon's own neither): that line is
 # reported, not required.

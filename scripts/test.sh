@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test under a virtual X server
 # of its own, then (normal build only) the saver under the screen-saver
-# daemon and the Windows saver under Wine.
+# daemons and lockers (xscreensaver, mate-screensaver, xsecurelock) and the
+# Windows saver under Wine.
 # Usage: scripts/test.sh [--sanitize]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -24,5 +25,7 @@ xvfb-run -a -s "-screen 0 2048x1536x24 -nolisten tcp" \
 # the Windows saver under Wine. Once, with the normal build.
 if [ "${1:-}" != --sanitize ]; then
   bash scripts/test-daemon.sh build
+  bash scripts/test-mate.sh build
+  bash scripts/test-xsecurelock.sh build
   bash scripts/test-windows.sh build
 fi

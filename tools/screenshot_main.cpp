@@ -1,6 +1,8 @@
 // vitrelle-screenshot: saves the X screen (or one window) as a PNG file, so
 // that the run script can show what the saver drew on a virtual display.
-// Usage: vitrelle-screenshot [--window ID] OUT.png
+// Usage: vitrelle-screenshot [--window ID] [--lit] OUT.png
+// --lit also prints how many pixels are not black, so that a test can tell a
+// picture from an empty window without decoding the file.
 #include <X11/Xlib.h>
 
 #include <cstdio>
@@ -24,17 +26,20 @@ int Fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     unsigned long window = 0;
+    bool printLit = false;
     std::string out;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc) {
             if (!vitrelle::platform::ParseWindowId(argv[++i], &window)) return Fail("--window expects a window id");
+        } else if (std::strcmp(argv[i], "--lit") == 0) {
+            printLit = true;
         } else if (out.empty() && argv[i][0] != '-') {
             out = argv[i];
         } else {
-            return Fail(std::string("unknown argument ") + argv[i] + "; usage: vitrelle-screenshot [--window ID] OUT.png");
+            return Fail(std::string("unknown argument ") + argv[i] + "; usage: vitrelle-screenshot [--window ID] [--lit] OUT.png");
         }
     }
-    if (out.empty()) return Fail("usage: vitrelle-screenshot [--window ID] OUT.png");
+    if (out.empty()) return Fail("usage: vitrelle-screenshot [--window ID] [--lit] OUT.png");
     std::string error;
     Display* display = vitrelle::platform::OpenXDisplay(&error);
     if (display == nullptr) return Fail(error);
@@ -46,5 +51,11 @@ int main(int argc, char** argv) {
         return Fail("no such window, or its pixels cannot be read");
     XCloseDisplay(display);
     if (!vitrelle::tools::WritePng(out, pixels.width, pixels.height, pixels.rgba.data(), &error)) return Fail(error);
+    if (printLit) {
+        size_t lit = 0;
+        for (size_t at = 0; at + 3 < pixels.rgba.size(); at += 4)
+            if (pixels.rgba[at] != 0 || pixels.rgba[at + 1] != 0 || pixels.rgba[at + 2] != 0) ++lit;
+        std::printf("%zu lit of %zu pixels\n", lit, pixels.rgba.size() / 4);
+    }
     return 0;
 }
