@@ -9,7 +9,7 @@ packages=(
   libheif-dev libwebp-dev libexif-dev
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils
-  imagemagick libimage-exiftool-perl
+  imagemagick libimage-exiftool-perl libjpeg-turbo-progs webp libheif-examples
   xscreensaver file dpkg-dev lintian devscripts
   mate-screensaver dbus dbus-x11 dconf-cli desktop-file-utils xsecurelock
 )
