@@ -17,8 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,8 +28,11 @@
 #include "scopes/photo_scope.h"
 #include "pictures/picture_file.h"
 #include "tests/support/picture_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
+
+namespace test = vitrelle::test;
 
 constexpr int kPhotos = 30;
 constexpr int kWidth = 4000;
@@ -52,22 +54,19 @@ std::vector<uint8_t> PhotoPixels(int seed) {
     return rgb;
 }
 
-void Write(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
 // The two folders, made once by parallel child processes (so the
 // benchmark's own memory never held the pictures), removed at exit.
 struct Folders {
-    std::string root, jpeg, png;
+    std::unique_ptr<test::TempDir> root;  // null when it cannot be made
+    std::string jpeg, png;
     Folders() {
-        char pattern[] = "/tmp/vitrelle-photo-bench-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        root = pattern;
-        jpeg = root + "/jpeg";
-        png = root + "/png";
-        std::filesystem::create_directories(jpeg);
-        std::filesystem::create_directories(png);
+        try {
+            root = std::make_unique<test::TempDir>("photo-bench");
+        } catch (const std::exception&) {
+            return;
+        }
+        jpeg = root->Folder("jpeg");
+        png = root->Folder("png");
         const int workers = 8;
         std::vector<pid_t> children;
         for (int w = 0; w < workers; ++w) {
@@ -77,17 +76,14 @@ struct Folders {
                     const std::vector<uint8_t> pixels = PhotoPixels(i);
                     char name[32];
                     std::snprintf(name, sizeof(name), "/IMG_%04d", i);
-                    Write(jpeg + name + ".JPG", vitrelle::test::MakeJpeg(kWidth, kHeight, 3, pixels, false, 90));
-                    Write(png + name + ".png", vitrelle::test::MakePng(kWidth, kHeight, PNG_COLOR_TYPE_RGB, pixels));
+                    test::WriteBytes(jpeg + name + ".JPG", test::MakeJpeg(kWidth, kHeight, 3, pixels, false, 90));
+                    test::WriteBytes(png + name + ".png", test::MakePng(kWidth, kHeight, PNG_COLOR_TYPE_RGB, pixels));
                 }
                 _exit(0);
             }
             children.push_back(pid);
         }
         for (pid_t pid : children) waitpid(pid, nullptr, 0);
-    }
-    ~Folders() {
-        if (!root.empty()) std::filesystem::remove_all(root);
     }
 };
 
@@ -161,7 +157,7 @@ LoadResult LoadInChild(const std::string& folder) {
 
 void BM_LoadPhotoFolder(benchmark::State& state, bool png) {
     const Folders& folders = PhotoFolders();
-    if (folders.root.empty()) {
+    if (!folders.root) {
         state.SkipWithError("cannot make the photo folders");
         return;
     }

@@ -31,7 +31,7 @@ protected:
     std::string RegistryPath() const { return config_.path() + "/vitrelle/registry.reg"; }
 
     XServer server_{kScreenWidth, kScreenHeight};
-    TempDir config_;
+    TempDir config_{"e2e"};
 };
 
 }  // namespace vitrelle::test
