@@ -38,14 +38,37 @@ for f in "$build/vitrelle" "$build/vitrelle-screenshot" "$build/CPackConfig.cmak
   fi
 done
 
-work=$(mktemp -d /tmp/vitrelle-daemon.XXXXXX)
+# Everything of the run in one scratch folder in $TMPDIR (or /tmp), which
+# the daemon's user must be able to enter; it goes at the end, however the
+# run ends. The tools' own temporary files go there too (lintian leaves
+# some behind).
+work=$(mktemp -d -t vitrelle-daemon.XXXXXX)
 chmod 755 "$work"
+mkdir "$work/tmp"
+export TMPDIR=$work/tmp
 home=$work/home
 prefix=$work/prefix
-mkdir -p "$home"
 xvfb_pid=
 daemon_pid=
 hack_pids=()
+cleanup() {
+  set +e
+  if [ -n "$daemon_pid" ]; then
+    as_user timeout 5 xscreensaver-command -exit > /dev/null 2>&1
+    kill "$daemon_pid" 2> /dev/null
+    wait "$daemon_pid" 2> /dev/null
+  fi
+  for pid in "${hack_pids[@]}"; do
+    gone "$pid" || kill -KILL "$pid" 2> /dev/null
+  done
+  if [ -n "$xvfb_pid" ]; then
+    kill "$xvfb_pid" 2> /dev/null
+    wait "$xvfb_pid" 2> /dev/null
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+mkdir -p "$home"
 
 # The daemon runs no programs as root: run it as an ordinary user.
 if [ "$(id -u)" -eq 0 ]; then
@@ -87,24 +110,6 @@ wait_for_log() {  # wait_for_log PATTERN SECONDS: prints the first match
     sleep 0.1
   done
 }
-
-cleanup() {
-  set +e
-  if [ -n "$daemon_pid" ]; then
-    as_user timeout 5 xscreensaver-command -exit > /dev/null 2>&1
-    kill "$daemon_pid" 2> /dev/null
-    wait "$daemon_pid" 2> /dev/null
-  fi
-  for pid in "${hack_pids[@]}"; do
-    gone "$pid" || kill -KILL "$pid" 2> /dev/null
-  done
-  if [ -n "$xvfb_pid" ]; then
-    kill "$xvfb_pid" 2> /dev/null
-    wait "$xvfb_pid" 2> /dev/null
-  fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 # --- Installed into a prefix of its own -------------------------------------
 timeout 60 cmake --install "$build" --prefix "$prefix" > "$work/install.log"

@@ -3,23 +3,18 @@
 // daemon-option parser takes, and the names it shows are the right ones.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/linux_options.h"
+#include "tests/support/temp_dir.h"
 
 namespace vitrelle::app {
 namespace {
 
-std::string ReadDescription() {
-    std::ifstream in(VITRELLE_DAEMON_XML, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string ReadDescription() { return test::ReadFile(VITRELLE_DAEMON_XML); }
 
 // The values of every arg, arg-set and arg-unset attribute, in order.
 std::vector<std::string> PassedArguments(const std::string& xml) {

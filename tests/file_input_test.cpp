@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,18 +11,23 @@
 #include "pictures/tga_image.h"
 #include "system/file_input.h"
 #include "tests/support/hostile_files.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tga_fixtures.h"
 
 namespace vitrelle {
 namespace {
 
-std::string TempPath(const std::string& name) {
-    return ::testing::TempDir() + "vitrelle-input-" + std::to_string(getpid()) + "-" + name;
-}
+// Each test's files, in a folder of its own.
+class InputFile : public ::testing::Test {
+protected:
+    std::string TempPath(const std::string& name) const { return temp_.path() + "/" + name; }
 
-TEST(InputFile, ReadsWhatTheFileHoldsAndNoMore) {
+    const test::TempDir temp_{"input"};
+};
+
+TEST_F(InputFile, ReadsWhatTheFileHoldsAndNoMore) {
     const std::string path = TempPath("ten");
-    test::WriteFile(path, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    test::WriteBytes(path, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
     platform::InputFile file;
     ASSERT_TRUE(file.Open(path.c_str()));
     EXPECT_EQ(file.Size(), 10u);
@@ -36,24 +40,19 @@ TEST(InputFile, ReadsWhatTheFileHoldsAndNoMore) {
     file.Close();
     EXPECT_EQ(file.Read(buffer, 1), 0u);
     EXPECT_EQ(file.Size(), 0u);
-    unlink(path.c_str());
 }
 
-TEST(InputFile, SizeBeyond32Bits) {
+TEST_F(InputFile, SizeBeyond32Bits) {
     const std::string path = TempPath("sparse");
-    const uint64_t size = (uint64_t(1) << 32) + 5;  // sparse: no blocks written
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(ftruncate(fd, off_t(size)), 0);
-    close(fd);
+    const uint64_t size = (uint64_t(1) << 32) + 5;
+    ASSERT_TRUE(test::MakeSparseFile(path, size));
     platform::InputFile file;
     ASSERT_TRUE(file.Open(path.c_str()));
     EXPECT_EQ(file.Size(), size);
     file.Close();
-    unlink(path.c_str());
 }
 
-TEST(InputFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
+TEST_F(InputFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
     for (const test::HostileEntry& entry : test::HostileEntries()) {
         SCOPED_TRACE(entry.label);
         const std::string path = TempPath("hostile.tga");
@@ -70,25 +69,23 @@ TEST(InputFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
     EXPECT_FALSE(file.Open(TempPath("missing").c_str()));
     // A link to a regular file is that file.
     const std::string target = TempPath("target"), link = TempPath("link");
-    test::WriteFile(target, {7, 7, 7});
+    test::WriteBytes(target, {7, 7, 7});
     ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
     EXPECT_TRUE(file.Open(link.c_str()));
     EXPECT_EQ(file.Size(), 3u);
     file.Close();
-    unlink(link.c_str());
-    unlink(target.c_str());
 }
 
 // ReadAll reads what the file holds: the buffer follows the file's size, not
 // the limit, and a file over the limit is refused.
-TEST(InputFile, ReadAllReadsWhatTheFileHolds) {
+TEST_F(InputFile, ReadAllReadsWhatTheFileHolds) {
     const std::string path = TempPath("all");
     constexpr size_t kLimit = size_t(1) << 20;
     for (size_t size : {size_t(0), size_t(10), size_t(4097), kLimit - 1, kLimit, kLimit + 1}) {
         SCOPED_TRACE(size);
         std::vector<uint8_t> bytes(size);
         for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 7);
-        test::WriteFile(path, bytes);
+        test::WriteBytes(path, bytes);
         platform::InputFile file;
         ASSERT_TRUE(file.Open(path.c_str()));
         std::string read;
@@ -102,7 +99,6 @@ TEST(InputFile, ReadAllReadsWhatTheFileHolds) {
             EXPECT_EQ(file.Error(), platform::InputError::TooBig);
         }
     }
-    unlink(path.c_str());
 
     // A file that holds more than its reported size (0 here) is read whole.
     platform::InputFile status;
@@ -115,7 +111,7 @@ TEST(InputFile, ReadAllReadsWhatTheFileHolds) {
 }
 
 // Why Open failed, for a caller that tells the user.
-TEST(InputFile, OpenSaysWhyItFailed) {
+TEST_F(InputFile, OpenSaysWhyItFailed) {
     platform::InputFile file;
     EXPECT_FALSE(file.Open(TempPath("missing").c_str()));
     EXPECT_EQ(file.Error(), platform::InputError::Missing);
@@ -135,18 +131,17 @@ TEST(InputFile, OpenSaysWhyItFailed) {
         std::remove(path.c_str());
     }
     const std::string path = TempPath("mode");
-    test::WriteFile(path, {1});
+    test::WriteBytes(path, {1});
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     ASSERT_TRUE(file.Open(path.c_str()));
     EXPECT_EQ(file.Mode() & 07777, 0640u);
     EXPECT_EQ(file.Error(), platform::InputError::None);
     file.Close();
-    unlink(path.c_str());
 }
 
 // A file that reports no size although it holds bytes (as /proc files do)
 // claims no pixels; so does a file cut short between header and pixels.
-TEST(InputFile, TheSizeCheckUsesTheReportedSize) {
+TEST_F(InputFile, TheSizeCheckUsesTheReportedSize) {
     TgaImage record;
     EXPECT_FALSE(DecodeTgaFile(record, "/proc/self/status"));
     EXPECT_EQ(record.pixels, nullptr);
@@ -155,7 +150,7 @@ TEST(InputFile, TheSizeCheckUsesTheReportedSize) {
     std::vector<uint8_t> bytes = test::MakeTga({0, 0, 2, 0, 0, 2, 2, 32, 0}, test::CountingPixels(2, 2, 32));
     for (size_t keep : {bytes.size(), bytes.size() - 1, size_t(18), size_t(17)}) {
         SCOPED_TRACE(keep);
-        test::WriteFile(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(keep)));
+        test::WriteBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(keep)));
         TgaImage image;
         const bool decoded = DecodeTgaFile(image, path.c_str());
         EXPECT_EQ(decoded, keep == bytes.size());
@@ -164,7 +159,6 @@ TEST(InputFile, TheSizeCheckUsesTheReportedSize) {
         }
         FreeTgaPixels(image);
     }
-    unlink(path.c_str());
 }
 
 }  // namespace

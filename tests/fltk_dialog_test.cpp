@@ -21,6 +21,8 @@
 #include "shell/saver_settings.h"
 #include "shell/shell_state.h"
 #include "tests/support/fake_shell_platform.h"
+#include "tests/support/scoped_variable.h"
+#include "tests/support/temp_dir.h"
 
 #include <FL/Fl.H>
 #include <FL/Fl_Box.H>
@@ -109,6 +111,9 @@ protected:
         return w;
     }
 
+    // FLTK keeps its preferences in the home folder: a scratch one here.
+    const TempDir home_{"home"};
+    const ScopedVariable homeVariable_{"HOME", home_.path()};
     shell::SaverSettings settings_;
     FakeRegistry registry_;
     std::vector<::Window> windows_;

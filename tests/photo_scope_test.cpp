@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "engine/engine_state.h"
 #include "engine/scope_engine.h"
@@ -20,20 +17,13 @@
 #include "tests/support/picture.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/scripted_random.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tga_fixtures.h"
 
 namespace vitrelle {
 namespace {
 
 using test::MakeTga;
-
-// A fresh folder for photos, given as a prefix ending with '/'.
-std::string NewFolder(const std::string& name) {
-    const std::string path = ::testing::TempDir() + "vitrelle-photos-" + std::to_string(getpid()) + "-" + name + "/";
-    std::filesystem::remove_all(path);
-    mkdir(path.c_str(), 0700);
-    return path;
-}
 
 // A size x size photo, left half opaque red, right half red with `rightAlpha`.
 std::vector<uint8_t> HalfPhoto(int size, int depth, uint8_t rightAlpha) {
@@ -48,6 +38,10 @@ std::vector<uint8_t> HalfPhoto(int size, int depth, uint8_t rightAlpha) {
 
 class PhotoScopeTest : public test::EngineTest {
 protected:
+    // A fresh folder for photos, given as a prefix ending with '/'; removed
+    // after the engine that reads it.
+    std::string NewFolder(const std::string& name) const { return temp_.Folder(name) + "/"; }
+
     static std::string& Folder() {
         static std::string folder;
         return folder;
@@ -86,11 +80,13 @@ protected:
         sprite.Draw();
         scope.EndDraw();
     }
+
+    const test::TempDir temp_{"photos"};
 };
 
 TEST_F(PhotoScopeTest, EmptyOrMissingFolderGivesOneEmptyRecordAndPlainSquares) {
     const std::string empty = NewFolder("empty");
-    test::WriteFile(empty + "notes.txt", {1, 2, 3});
+    test::WriteBytes(empty + "notes.txt", {1, 2, 3});
     for (const std::string& folder : {empty, empty + "missing/"}) {
         SCOPED_TRACE(folder);
         VITRELLE_GL_CONTEXT(gl, 128, 128);
@@ -113,10 +109,10 @@ TEST_F(PhotoScopeTest, EmptyOrMissingFolderGivesOneEmptyRecordAndPlainSquares) {
 
 TEST_F(PhotoScopeTest, PhotosAreCountedAndLoadedInNameOrder) {
     const std::string folder = NewFolder("three");
-    test::WriteFile(folder + "b.TGA", HalfPhoto(4, 24, 0));
-    test::WriteFile(folder + "a.tga", HalfPhoto(2, 32, 0));
-    test::WriteFile(folder + "c.Tga", {1, 2, 3});  // counted, refused
-    test::WriteFile(folder + "d.png", HalfPhoto(4, 24, 0));
+    test::WriteBytes(folder + "b.TGA", HalfPhoto(4, 24, 0));
+    test::WriteBytes(folder + "a.tga", HalfPhoto(2, 32, 0));
+    test::WriteBytes(folder + "c.Tga", {1, 2, 3});  // counted, refused
+    test::WriteBytes(folder + "d.png", HalfPhoto(4, 24, 0));
     VITRELLE_GL_CONTEXT(gl, 64, 64);
     PhotoScope& scope = Make(folder);
     ASSERT_EQ(scope.photoCount, 3);
@@ -132,9 +128,9 @@ TEST_F(PhotoScopeTest, PhotosAreCountedAndLoadedInNameOrder) {
 TEST_F(PhotoScopeTest, OrderIsByUpperCasedNameAsNtfsYieldsIt) {
     // Byte order would give B, _c, a; lower-cased order _c, a, B.
     const std::string folder = NewFolder("order");
-    test::WriteFile(folder + "_c.tga", HalfPhoto(3, 24, 0));
-    test::WriteFile(folder + "B.tga", HalfPhoto(2, 24, 0));
-    test::WriteFile(folder + "a.tga", HalfPhoto(1, 24, 0));
+    test::WriteBytes(folder + "_c.tga", HalfPhoto(3, 24, 0));
+    test::WriteBytes(folder + "B.tga", HalfPhoto(2, 24, 0));
+    test::WriteBytes(folder + "a.tga", HalfPhoto(1, 24, 0));
     VITRELLE_GL_CONTEXT(gl, 64, 64);
     PhotoScope& scope = Make(folder);
     ASSERT_EQ(scope.photoCount, 3);
@@ -145,7 +141,7 @@ TEST_F(PhotoScopeTest, EntriesThatAreNotPhotoFilesAreRefusedAndTheOthersShow) {
     // Good photos first and last, every hostile kind between them.
     const std::string folder = NewFolder("hostile");
     std::vector<bool> good = {true};
-    test::WriteFile(folder + "a.tga", HalfPhoto(2, 24, 0));
+    test::WriteBytes(folder + "a.tga", HalfPhoto(2, 24, 0));
     char name = 'b';
     for (const test::HostileEntry& entry : test::HostileEntries()) {
         if (test::MakeHostile(entry, folder + name + ".tga")) {
@@ -153,7 +149,7 @@ TEST_F(PhotoScopeTest, EntriesThatAreNotPhotoFilesAreRefusedAndTheOthersShow) {
             ++name;
         }
     }
-    test::WriteFile(folder + name + ".tga", HalfPhoto(4, 32, 255));
+    test::WriteBytes(folder + name + ".tga", HalfPhoto(4, 32, 255));
     good.push_back(true);
 
     VITRELLE_GL_CONTEXT(gl, 128, 128);
@@ -169,7 +165,6 @@ TEST_F(PhotoScopeTest, EntriesThatAreNotPhotoFilesAreRefusedAndTheOthersShow) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     const test::Picture p = test::Picture::Read(gl, GL_BACK);
     EXPECT_GT(p.Count([](test::Rgba c) { return c.r == 255 && c.g < 40 && c.b < 40; }), 100);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(PhotoScopeTest, FrameRateDecidesWhetherPhotosMix) {
@@ -255,7 +250,7 @@ TEST_F(PhotoScopeTest, AlphaBelowPointEightShowsHoles) {
     for (const Case& c : {Case{32, 150, true}, Case{32, 210, false}, Case{24, 0, false}}) {
         SCOPED_TRACE(testing::Message() << c.depth << " bits, alpha " << int(c.rightAlpha));
         const std::string folder = NewFolder("alpha" + std::to_string(c.depth) + "-" + std::to_string(c.rightAlpha));
-        test::WriteFile(folder + "photo.tga", HalfPhoto(8, c.depth, c.rightAlpha));
+        test::WriteBytes(folder + "photo.tga", HalfPhoto(8, c.depth, c.rightAlpha));
         VITRELLE_GL_CONTEXT(gl, 128, 128);
         PhotoScope& scope = Make(folder, 128);
         DrawOneSquare(scope);
@@ -278,13 +273,13 @@ TEST_F(PhotoScopeTest, AlphaBelowPointEightShowsHoles) {
 // them (index i the slot i mod their number); files that fail take none.
 TEST_F(PhotoScopeTest, UserFolderFillsItsSlotsWithThePicturesThatDecode) {
     const std::string folder = NewFolder("user");
-    test::WriteFile(folder + "a.png", test::MakeFlatPng(2, 1, 255, 0, 0, 255));
-    test::WriteFile(folder + "B.JPG", test::MakeFlatJpeg(8, 8, 0, 255, 0));
-    test::WriteFile(folder + "c.tga", HalfPhoto(4, 24, 0));
-    test::WriteFile(folder + "d.png", {0x89, 'P', 'N', 'G'});  // refused: no slot
-    test::WriteFile(folder + "e.txt", {1, 2, 3});
-    test::WriteFile(folder + "f.jpeg", test::MakeFlatJpeg(16, 8, 0, 0, 255));
-    test::WriteFile(folder + "g.tga", test::MakeTga({0, 0, 2, 0, 0, 2048, 512, 24, 0},
+    test::WriteBytes(folder + "a.png", test::MakeFlatPng(2, 1, 255, 0, 0, 255));
+    test::WriteBytes(folder + "B.JPG", test::MakeFlatJpeg(8, 8, 0, 255, 0));
+    test::WriteBytes(folder + "c.tga", HalfPhoto(4, 24, 0));
+    test::WriteBytes(folder + "d.png", {0x89, 'P', 'N', 'G'});  // refused: no slot
+    test::WriteBytes(folder + "e.txt", {1, 2, 3});
+    test::WriteBytes(folder + "f.jpeg", test::MakeFlatJpeg(16, 8, 0, 0, 255));
+    test::WriteBytes(folder + "g.tga", test::MakeTga({0, 0, 2, 0, 0, 2048, 512, 24, 0},
                                                     std::vector<uint8_t>(size_t(2048) * 512 * 3, 200)));
     VITRELLE_GL_CONTEXT(gl, 64, 64);
     UserPhotoOptions order;
@@ -307,7 +302,6 @@ TEST_F(PhotoScopeTest, UserFolderFillsItsSlotsWithThePicturesThatDecode) {
     EXPECT_EQ(sides, (std::multiset<GLint>{1, 4, 8, 8, 512}));
     for (int index = 0; index < 30; ++index)
         EXPECT_EQ(scope.TextureOf(index), scope.photos[size_t(index % 5)].textureName) << index;
-    std::filesystem::remove_all(folder);
 }
 
 // Until a picture comes the squares are plain, and ending the scope never
@@ -324,7 +318,6 @@ TEST_F(PhotoScopeTest, AFolderStillLoadingShowsPlainSquaresAndEndsAtOnce) {
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
     EXPECT_EQ(width, 0);
     engine_.reset();
-    std::filesystem::remove_all(folder);
 }
 
 // A PNG shows upright (its top row at the top of the square), and its alpha
@@ -337,7 +330,7 @@ TEST_F(PhotoScopeTest, PngShowsUprightAndItsAlphaCutsHoles) {
             pixels.insert(pixels.end(), {uint8_t(y < size / 2 ? 255 : 0), 0, uint8_t(y < size / 2 ? 0 : 255),
                                          uint8_t(x < size / 2 ? 255 : 150)});
     const std::string folder = NewFolder("png-alpha");
-    test::WriteFile(folder + "photo.png", test::MakePng(size, size, 6 /* RGBA */, pixels));
+    test::WriteBytes(folder + "photo.png", test::MakePng(size, size, 6 /* RGBA */, pixels));
     VITRELLE_GL_CONTEXT(gl, 128, 128);
     PhotoScope& scope = MakeUser(folder, 128);
     DrawOneSquare(scope);
@@ -350,7 +343,6 @@ TEST_F(PhotoScopeTest, PngShowsUprightAndItsAlphaCutsHoles) {
     EXPECT_EQ(bottomLeft.b, 255);
     EXPECT_EQ(right.g, 255) << "background shows through";
     EXPECT_NEAR(right.b, 204, 1);
-    std::filesystem::remove_all(folder);
 }
 
 TEST_F(PhotoScopeTest, StateAfterEndDraw) {

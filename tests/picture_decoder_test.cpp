@@ -3,8 +3,6 @@
 // shrink, and hostile files refused without a pixel block.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdlib>
@@ -19,6 +17,7 @@
 #include "pictures/png_image.h"
 #include "tests/support/hostile_files.h"
 #include "tests/support/picture_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tga_fixtures.h"
 
 namespace vitrelle {
@@ -26,15 +25,8 @@ namespace {
 
 constexpr unsigned kSourceSide = 16384;
 
-std::string NewFolder(const std::string& name) {
-    const std::string path = ::testing::TempDir() + "vitrelle-pictures-" + std::to_string(getpid()) + "-" + name + "/";
-    std::filesystem::remove_all(path);
-    mkdir(path.c_str(), 0700);
-    return path;
-}
-
-// Decodes `bytes` written to a file named `name`; the record is released
-// at the end.
+// Decodes `bytes` written to a file named `name` in a fresh folder; the
+// record and the folder are released at the end.
 struct Decoded {
     bool ok = false;
     TgaImage record;
@@ -43,8 +35,9 @@ struct Decoded {
 };
 
 Decoded DecodeAs(const std::string& name, const std::vector<uint8_t>& bytes, unsigned sourceSide = kSourceSide) {
-    const std::string path = NewFolder("decode") + name;
-    test::WriteFile(path, bytes);
+    const test::TempDir folder("pictures");
+    const std::string path = folder.path() + "/" + name;
+    test::WriteBytes(path, bytes);
     Decoded d;
     d.ok = DecodePicture(d.record, path.c_str(), sourceSide);
     if (d.ok) {
@@ -248,8 +241,9 @@ TEST(PictureDecoder, HostileFilesAreRefusedWithoutAPixelBlock) {
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.label);
-        const std::string path = NewFolder("hostile") + c.name;
-        test::WriteFile(path, c.bytes);
+        const test::TempDir folder("pictures");
+        const std::string path = folder.path() + "/" + c.name;
+        test::WriteBytes(path, c.bytes);
         TgaImage record;
         EXPECT_FALSE(DecodePicture(record, path.c_str(), c.sourceSide));
         EXPECT_EQ(record.pixels, nullptr);
@@ -261,12 +255,12 @@ TEST(PictureDecoder, HostileFilesAreRefusedWithoutAPixelBlock) {
     for (const test::HostileEntry& entry : test::HostileEntries()) {
         for (const char* name : {"h.png", "h.jpg", "h.tga"}) {
             SCOPED_TRACE(std::string(entry.label) + " " + name);
-            const std::string path = NewFolder("entries") + name;
+            const test::TempDir folder("pictures");
+            const std::string path = folder.path() + "/" + name;
             if (!test::MakeHostile(entry, path)) continue;
             TgaImage record;
             EXPECT_FALSE(DecodePicture(record, path.c_str(), kSourceSide));
             EXPECT_EQ(record.pixels, nullptr);
-            chmod(path.c_str(), 0600);
         }
     }
 }
@@ -289,7 +283,7 @@ TEST(PictureDecoder, FuzzCorporaAndRegressionsDecodeSafely) {
             for (const auto& entry : std::filesystem::directory_iterator(dir)) {
                 if (entry.path().filename() == "README.md") continue;
                 SCOPED_TRACE(entry.path().string());
-                const std::vector<uint8_t> bytes = test::ReadFile(entry.path().string());
+                const std::vector<uint8_t> bytes = test::ReadBytes(entry.path().string());
                 TgaImage record, fromFile;
                 const bool ok = kind.memory(record, bytes.data(), bytes.size(), kSourceSide, kPictureShownSide);
                 ASSERT_EQ(kind.file(fromFile, entry.path().string().c_str(), kSourceSide, kPictureShownSide), ok);

@@ -21,6 +21,7 @@
 
 #include "pictures/picture_feed.h"
 #include "scopes/photo_slots.h"
+#include "tests/support/temp_dir.h"
 
 namespace vitrelle {
 namespace {
@@ -64,23 +65,6 @@ PictureFeedOptions Options(const std::string& folder, std::vector<std::string>* 
     return options;
 }
 
-// A scratch folder, removed with what it holds.
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vitrelle-feed-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
 void Touch(const std::string& path) {
     std::filesystem::create_directories(std::filesystem::path(path).parent_path());
     std::FILE* file = std::fopen(path.c_str(), "w");
@@ -116,7 +100,7 @@ std::set<std::string> MakeTree(const std::string& root) {
 }
 
 TEST(PictureFeedTest, EveryPictureOfTheTreeComesOnceBeforeAnyRepeats) {
-    ScratchDir dir;
+    test::TempDir dir("feed");
     const std::set<std::string> good = MakeTree(dir.path());
     std::vector<std::string> lines;
     PictureFeed feed(Options(dir.path(), &lines));
@@ -133,7 +117,7 @@ TEST(PictureFeedTest, EveryPictureOfTheTreeComesOnceBeforeAnyRepeats) {
 }
 
 TEST(PictureFeedTest, TheSameSeedGivesTheSameOrder) {
-    ScratchDir dir;
+    test::TempDir dir("feed");
     MakeTree(dir.path());
     PictureFeed first(Options(dir.path())), second(Options(dir.path()));
     PictureFeedOptions other = Options(dir.path());
@@ -145,7 +129,7 @@ TEST(PictureFeedTest, TheSameSeedGivesTheSameOrder) {
 }
 
 TEST(PictureFeedTest, ASmallFolderComesOnceWithOneSummaryLine) {
-    ScratchDir dir;
+    test::TempDir dir("feed");
     for (const char* name : {"a.jpg", "b.png", "c/d.jpg", "bad-x.jpg", "bad-unread.jpg"}) Touch(dir.path() + "/" + name);
     std::vector<std::string> lines;
     PictureFeed feed(Options(dir.path(), &lines));
@@ -156,7 +140,7 @@ TEST(PictureFeedTest, ASmallFolderComesOnceWithOneSummaryLine) {
 }
 
 TEST(PictureFeedTest, AFolderThatCannotBeReadSaysWhy) {
-    ScratchDir dir;
+    test::TempDir dir("feed");
     const std::string missing = dir.path() + "/missing";
     std::vector<std::string> lines;
     PictureFeed feed(Options(missing, &lines));
@@ -167,7 +151,7 @@ TEST(PictureFeedTest, AFolderThatCannotBeReadSaysWhy) {
 }
 
 TEST(PictureFeedTest, TheSearchStopsAtItsDepthAndEntryLimits) {
-    ScratchDir dir;
+    test::TempDir dir("feed");
     std::string deep = dir.path();
     for (int level = 0; level < 40; ++level) {
         deep += "/d";
@@ -179,7 +163,7 @@ TEST(PictureFeedTest, TheSearchStopsAtItsDepthAndEntryLimits) {
     // Levels 1 to 32 below the root hold the pictures that are found.
     EXPECT_EQ(TakeAll(feed, 100).size(), 32u);
 
-    ScratchDir wide;
+    test::TempDir wide("feed");
     for (int i = 0; i < 50; ++i) Touch(wide.path() + "/p" + std::to_string(i) + ".jpg");
     std::vector<std::string> lines;
     options = Options(wide.path(), &lines);
@@ -205,7 +189,7 @@ PictureFailure GatedDecode(const char* path, unsigned side, SquarePicture* out, 
 }
 
 TEST(PictureFeedTest, TheFrameLoopNeverWaitsForADecodeNorDoesTheEnd) {
-    ScratchDir dir;
+    test::TempDir dir("feed");
     for (int i = 0; i < 3; ++i) Touch(dir.path() + "/p" + std::to_string(i) + ".jpg");
     gOpen = false;
     gStarted = 0;

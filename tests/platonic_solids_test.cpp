@@ -3,12 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "engine/engine_state.h"
 #include "engine/scope_engine.h"
@@ -18,6 +14,7 @@
 #include "tests/support/gl_harness.h"
 #include "tests/support/picture.h"
 #include "tests/support/scripted_random.h"
+#include "tests/support/temp_dir.h"
 
 namespace vitrelle {
 namespace {
@@ -244,20 +241,19 @@ std::string RunRender(const std::string& out, int seed) {
     const std::string command = std::string(VITRELLE_RENDER_PATH) + " --frames 40 --size 160x120 --seed " +
                                 std::to_string(seed) + " --out " + out + " 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    std::ifstream file(out + "/frame-000040.png", std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), {});
+    return test::ReadFile(out + "/frame-000040.png");
 }
 
 TEST(RenderTool, SameSeedSameImagesOtherSeedOtherImages) {
-    const std::string base = ::testing::TempDir() + "vitrelle-render-" + std::to_string(::getpid());
-    const std::string a = RunRender(base + "-a", 5);
-    const std::string b = RunRender(base + "-b", 5);
-    const std::string c = RunRender(base + "-c", 6);
+    test::TempDir temp("render");
+    const std::string a = RunRender(temp.path() + "/a", 5);
+    const std::string b = RunRender(temp.path() + "/b", 5);
+    const std::string c = RunRender(temp.path() + "/c", 6);
     ASSERT_GT(a.size(), 100u);
     EXPECT_EQ(a.substr(1, 3), "PNG");
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
-    EXPECT_EQ(std::system(("rm -rf " + base + "-a " + base + "-b " + base + "-c").c_str()), 0);
+    EXPECT_TRUE(temp.Remove());
 }
 
 }  // namespace

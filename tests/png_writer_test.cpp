@@ -1,33 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "tests/support/tga_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tools/png_writer.h"
 
 namespace vitrelle::tools {
 namespace {
 
-namespace fs = std::filesystem;
-
-fs::path NewFolder(const std::string& name) {
-    const fs::path folder = fs::path(::testing::TempDir()) / ("vitrelle-png-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
-
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
-    return names;
-}
+using test::FolderEntries;
 
 // Noise that does not compress below a few kilobytes.
 std::vector<uint8_t> Noise(int width, int height) {
@@ -44,24 +30,23 @@ bool EndsWithIend(const std::vector<uint8_t>& bytes) {
 }
 
 TEST(PngWriter, WritesWholeFilesAndLeavesNoTemporary) {
-    const fs::path folder = NewFolder("whole");
-    const std::string path = (folder / "frame-000001.png").string();
-    test::WriteFile(path, {'o', 'l', 'd'});
+    const test::TempDir folder("png");
+    const std::string path = folder.path() + "/frame-000001.png";
+    test::WriteBytes(path, {'o', 'l', 'd'});
     std::string error;
     ASSERT_TRUE(WritePng(path, 64, 48, Noise(64, 48).data(), &error)) << error;
-    EXPECT_TRUE(EndsWithIend(test::ReadFile(path)));
-    EXPECT_EQ(Names(folder), std::vector<std::string>{"frame-000001.png"});
+    EXPECT_TRUE(EndsWithIend(test::ReadBytes(path)));
+    EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"frame-000001.png"});
     EXPECT_TRUE(CheckPngWritable(path, &error));
-    EXPECT_EQ(Names(folder), std::vector<std::string>{"frame-000001.png"});
-    fs::remove_all(folder);
+    EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"frame-000001.png"});
 }
 
 // A full disk, here a file-size limit: the write fails, the earlier file of
 // that name stays as it was and no temporary file is left.
 TEST(PngWriter, AFailedWriteLeavesNothingBehind) {
-    const fs::path folder = NewFolder("full");
-    const std::string path = (folder / "frame-000001.png").string();
-    test::WriteFile(path, {'o', 'l', 'd'});
+    const test::TempDir folder("png");
+    const std::string path = folder.path() + "/frame-000001.png";
+    test::WriteBytes(path, {'o', 'l', 'd'});
     const std::vector<uint8_t> pixels = Noise(256, 256);
     std::signal(SIGXFSZ, SIG_IGN);
     rlimit saved;
@@ -75,9 +60,8 @@ TEST(PngWriter, AFailedWriteLeavesNothingBehind) {
     std::signal(SIGXFSZ, SIG_DFL);
     EXPECT_FALSE(written);
     EXPECT_NE(error.find(path + ": cannot write the PNG file: File too large"), std::string::npos) << error;
-    EXPECT_EQ(test::ReadFile(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
-    EXPECT_EQ(Names(folder), std::vector<std::string>{"frame-000001.png"});
-    fs::remove_all(folder);
+    EXPECT_EQ(test::ReadBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    EXPECT_EQ(FolderEntries(folder.path()), std::vector<std::string>{"frame-000001.png"});
 }
 
 }  // namespace

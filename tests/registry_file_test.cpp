@@ -3,7 +3,6 @@
 // write leaves in the file, each test in a temporary folder of its own.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -20,10 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
-#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
@@ -33,7 +29,10 @@
 #include "backends/regfile/registry_file.h"
 #include "backends/regfile/registry_text.h"
 #include "shell/saver_settings.h"
+#include "tests/support/hostile_files.h"
 #include "tests/support/registry_fixtures.h"
+#include "tests/support/scoped_variable.h"
+#include "tests/support/temp_dir.h"
 
 namespace vitrelle {
 namespace {
@@ -41,40 +40,19 @@ namespace {
 using platform::RegistryFile;
 using shell::RegistryKey;
 using shell::SaverSettings;
+using test::FolderEntries;
 using test::kDefaults;
 using test::kHeader;
 using test::kOwn;
 using test::kSystem;
 using test::ReadCase;
 using test::ReadCases;
+using test::ReadFile;
 using test::ToCrlf;
 using test::Utf16;
 using test::Utf16Units;
 using test::Values;
-
-std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-    ASSERT_TRUE(out.good()) << path;
-}
-
-std::vector<std::string> Entries(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr) return names;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") names.push_back(name);
-    }
-    closedir(dir);
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::WriteFile;
 
 // The shell's start-up reads, in its order, from a fresh store on the path.
 Values ReadSettings(const std::string& path) {
@@ -122,25 +100,11 @@ bool AsUnprivileged(const std::vector<std::string>& paths, const std::function<b
 
 class TempFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "vitrelle-registry-XXXXXX";
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        folder_ = pattern;
-        path_ = folder_ + "/registry.reg";
-    }
-    void TearDown() override {
-        std::error_code error;
-        // Folders a test made read-only must be writable again to be removed.
-        for (auto it = std::filesystem::recursive_directory_iterator(folder_, error);
-             it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-            if (it->is_directory(error) && !it->is_symlink(error)) chmod(it->path().c_str(), 0700);
-        }
-        chmod(folder_.c_str(), 0700);
-        std::filesystem::remove_all(folder_, error);
-    }
+    void SetUp() override { ASSERT_FALSE(folder_.empty()); }
 
-    std::string folder_;
-    std::string path_;
+    const test::TempDir temp_{"registry"};
+    const std::string folder_ = temp_.path();
+    const std::string path_ = folder_ + "/registry.reg";
 };
 
 // ---------------------------------------------------------------------------
@@ -150,14 +114,14 @@ class RegistryFileReads : public TempFolder, public ::testing::WithParamInterfac
 
 TEST_P(RegistryFileReads, GiveTheSettings) {
     const ReadCase& c = GetParam();
-    if (c.contents) WriteBytes(path_, *c.contents);
+    if (c.contents) WriteFile(path_, *c.contents);
     const Values got = ReadSettings(path_);
     EXPECT_EQ(got.passwordDelay, c.expected.passwordDelay);
     EXPECT_EQ(got.mouseThreshold, c.expected.mouseThreshold);
     EXPECT_EQ(got.useMirrors, c.expected.useMirrors);
     EXPECT_EQ(got.scopeTypes, c.expected.scopeTypes);
     if (c.contents) {
-        EXPECT_EQ(ReadBytes(path_), *c.contents) << "reading changed the file";
+        EXPECT_EQ(ReadFile(path_), *c.contents) << "reading changed the file";
     }
 }
 
@@ -171,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(Contents, RegistryFileReads, ::testing::ValuesIn(ReadCa
 using RegistryFileRefuses = TempFolder;
 
 TEST_F(RegistryFileRefuses, AFifoWithoutHanging) {
-    ASSERT_EQ(mkfifo(path_.c_str(), 0600), 0);
+    ASSERT_TRUE(test::MakeFifo(path_));
     alarm(20);  // a blocking open or read would end the test program here
     const Values got = ReadSettings(path_);
     WriteSettings(path_, 0, 1);
@@ -183,20 +147,16 @@ TEST_F(RegistryFileRefuses, AFifoWithoutHanging) {
     struct stat info;
     ASSERT_EQ(lstat(path_.c_str(), &info), 0);
     EXPECT_TRUE(S_ISFIFO(info.st_mode));
-    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"});
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"registry.reg"});
 }
 
 TEST_F(RegistryFileRefuses, ADirectoryADeviceAndALoop) {
-    struct Case {
-        const char* label;
-        bool (*make)(const std::string& path);
+    const test::HostileEntry cases[] = {
+        {"directory", &test::MakeDirectory},
+        {"link to /dev/zero", &test::MakeDeviceLink},
+        {"symlink loop", &test::MakeLoopingLink},
     };
-    const Case cases[] = {
-        {"directory", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }},
-        {"link to /dev/zero", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
-        {"symlink loop", [](const std::string& p) { return symlink(p.c_str(), p.c_str()) == 0; }},
-    };
-    for (const Case& c : cases) {
+    for (const test::HostileEntry& c : cases) {
         SCOPED_TRACE(c.label);
         std::filesystem::remove_all(path_);
         ASSERT_TRUE(c.make(path_));
@@ -207,7 +167,7 @@ TEST_F(RegistryFileRefuses, ADirectoryADeviceAndALoop) {
         const Values got = ReadSettings(path_);
         EXPECT_EQ(got.scopeTypes, 7u);
         WriteSettings(path_, 0, 1);
-        EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"});
+        EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"registry.reg"});
     }
     struct stat info;
     ASSERT_EQ(lstat(path_.c_str(), &info), 0);
@@ -215,35 +175,35 @@ TEST_F(RegistryFileRefuses, ADirectoryADeviceAndALoop) {
 }
 
 TEST_F(RegistryFileRefuses, AFileOverTheCap) {
-    std::string big = kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n";
-    big += std::string(RegistryFile::kMaxFileBytes + 1 - big.size(), ';');
-    WriteBytes(path_, big);
+    std::string big =
+        test::OverTheCap(kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n", RegistryFile::kMaxFileBytes, ';');
+    WriteFile(path_, big);
     EXPECT_EQ(ReadSettings(path_).scopeTypes, 7u);
     WriteSettings(path_, 0, 2);
-    EXPECT_EQ(ReadBytes(path_), big);
+    EXPECT_EQ(ReadFile(path_), big);
 
     // Exactly at the cap it is read.
     big.pop_back();
-    WriteBytes(path_, big);
+    WriteFile(path_, big);
     EXPECT_EQ(ReadSettings(path_).scopeTypes, 1u);
 }
 
 TEST_F(RegistryFileRefuses, AMalformedFileStaysByteIdentical) {
     const std::string malformed = "Windows Registry Editor Version 5.0\r\n\r\n" + ToCrlf(kOwn) +
                                   "\"ScopeTypes\"=dword:00000001\r\nstray text\r\n";
-    WriteBytes(path_, malformed);
+    WriteFile(path_, malformed);
     RegistryFile registry(path_);
     RegistryKey key = 0;
     EXPECT_FALSE(registry.OpenKey(shell::kOwnKey, &key));
     EXPECT_FALSE(registry.CreateKey(shell::kOwnKey, &key));
     WriteSettings(path_, 0, 2);
-    EXPECT_EQ(ReadBytes(path_), malformed);
-    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"});
+    EXPECT_EQ(ReadFile(path_), malformed);
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"registry.reg"});
 }
 
 TEST_F(RegistryFileRefuses, AnUnreadableFile) {
     const std::string contents = kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n";
-    WriteBytes(path_, contents);
+    WriteFile(path_, contents);
     ASSERT_EQ(chmod(path_.c_str(), 0), 0);
     EXPECT_TRUE(AsUnprivileged({folder_, path_}, [&] {
         if (ReadSettings(path_).scopeTypes != 7u) return false;
@@ -251,7 +211,7 @@ TEST_F(RegistryFileRefuses, AnUnreadableFile) {
         return true;
     }));
     ASSERT_EQ(chmod(path_.c_str(), 0600), 0);
-    EXPECT_EQ(ReadBytes(path_), contents);
+    EXPECT_EQ(ReadFile(path_), contents);
 }
 
 // ---------------------------------------------------------------------------
@@ -302,10 +262,10 @@ const std::string kRichFileWritten =
                 "; trailing comment\n", "\"ScopeTypes\"=dword:0000000d\n; trailing comment\n");
 
 TEST_F(RegistryFileWrites, KeepEveryOtherByte) {
-    WriteBytes(path_, kRichFile);
+    WriteFile(path_, kRichFile);
     ASSERT_EQ(chmod(path_.c_str(), 0644), 0);
     WriteSettings(path_, 0, 13);
-    EXPECT_EQ(ReadBytes(path_), kRichFileWritten);
+    EXPECT_EQ(ReadFile(path_), kRichFileWritten);
     const Values got = ReadSettings(path_);
     EXPECT_EQ(got.passwordDelay, 60u);
     EXPECT_EQ(got.mouseThreshold, -40);
@@ -314,7 +274,7 @@ TEST_F(RegistryFileWrites, KeepEveryOtherByte) {
     struct stat info;
     ASSERT_EQ(stat(path_.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0644u) << "the old file's mode is kept";
-    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"});
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"registry.reg"});
 
     // The other values of the key are still there as they were.
     RegistryFile registry(path_);
@@ -334,32 +294,32 @@ TEST_F(RegistryFileWrites, KeepEveryOtherByte) {
 }
 
 TEST_F(RegistryFileWrites, KeepCrlfLineEnds) {
-    WriteBytes(path_, ToCrlf(kRichFile));
+    WriteFile(path_, ToCrlf(kRichFile));
     WriteSettings(path_, 0, 13);
-    EXPECT_EQ(ReadBytes(path_), ToCrlf(kRichFileWritten));
+    EXPECT_EQ(ReadFile(path_), ToCrlf(kRichFileWritten));
 }
 
 TEST_F(RegistryFileWrites, KeepTheBomAndLfWhenTheHeaderHasLf) {
     // Mixed line ends: the header's decides for new lines, old lines keep theirs.
     const std::string before = "\xEF\xBB\xBFREGEDIT4\n\r\n" + kSystem + "\"Password Delay\"=dword:00000001\r\n";
-    WriteBytes(path_, before);
+    WriteFile(path_, before);
     WriteSettings(path_, 1, 7);
-    EXPECT_EQ(ReadBytes(path_), before + "\n" + kOwn + "\"UseMirrors\"=dword:00000001\n\"ScopeTypes\"=dword:00000007\n");
+    EXPECT_EQ(ReadFile(path_), before + "\n" + kOwn + "\"UseMirrors\"=dword:00000001\n\"ScopeTypes\"=dword:00000007\n");
 }
 
 TEST_F(RegistryFileWrites, AppendToAFileWithoutFinalLineEnd) {
     const std::string before = kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001";
-    WriteBytes(path_, before);
+    WriteFile(path_, before);
     WriteSettings(path_, 0, 1);
-    EXPECT_EQ(ReadBytes(path_), kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n\"UseMirrors\"=dword:00000000\n");
+    EXPECT_EQ(ReadFile(path_), kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n\"UseMirrors\"=dword:00000000\n");
 }
 
 TEST_F(RegistryFileWrites, RewriteTheLastOfDuplicatesAndADeletion) {
     const std::string before = kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000001\n\"ScopeTypes\"=dword:00000001\n\n" +
                                kOwn + "\"ScopeTypes\"=dword:00000002\n\"UseMirrors\"=-\n";
-    WriteBytes(path_, before);
+    WriteFile(path_, before);
     WriteSettings(path_, 0, 5);
-    EXPECT_EQ(ReadBytes(path_), kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000001\n\"ScopeTypes\"=dword:00000001\n\n" +
+    EXPECT_EQ(ReadFile(path_), kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000001\n\"ScopeTypes\"=dword:00000001\n\n" +
                                     kOwn + "\"ScopeTypes\"=dword:00000005\n\"UseMirrors\"=dword:00000000\n");
     const Values got = ReadSettings(path_);
     EXPECT_EQ(got.useMirrors, 0);
@@ -368,9 +328,9 @@ TEST_F(RegistryFileWrites, RewriteTheLastOfDuplicatesAndADeletion) {
 
 TEST_F(RegistryFileWrites, ReplaceAMultiLineValueByOneLine) {
     const std::string before = kHeader + "\n" + kOwn + "\"ScopeTypes\"=hex(b):01,00,00,00,\\\r\n  00,00,00,00\n\"X\"=\"y\"\n";
-    WriteBytes(path_, before);
+    WriteFile(path_, before);
     WriteSettings(path_, 1, 3);
-    EXPECT_EQ(ReadBytes(path_), kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000003\n\"X\"=\"y\"\n" +
+    EXPECT_EQ(ReadFile(path_), kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000003\n\"X\"=\"y\"\n" +
                                     "\"UseMirrors\"=dword:00000001\n");
 }
 
@@ -378,7 +338,7 @@ TEST_F(RegistryFileWrites, IntoAMissingFileAndFolders) {
     const std::string folder = folder_ + "/config/vitrelle";
     const std::string path = folder + "/registry.reg";
     WriteSettings(path, 0, 4);
-    EXPECT_EQ(ReadBytes(path), kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000000\n\"ScopeTypes\"=dword:00000004\n");
+    EXPECT_EQ(ReadFile(path), kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000000\n\"ScopeTypes\"=dword:00000004\n");
     struct stat info;
     ASSERT_EQ(stat(folder.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0700u);
@@ -386,7 +346,7 @@ TEST_F(RegistryFileWrites, IntoAMissingFileAndFolders) {
     EXPECT_EQ(info.st_mode & 0777, 0700u);
     ASSERT_EQ(stat(path.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
-    EXPECT_EQ(Entries(folder), std::vector<std::string>{"registry.reg"});
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"registry.reg"});
     const Values got = ReadSettings(path);
     EXPECT_EQ(got.useMirrors, 0);
     EXPECT_EQ(got.scopeTypes, 4u);
@@ -394,9 +354,9 @@ TEST_F(RegistryFileWrites, IntoAMissingFileAndFolders) {
 }
 
 TEST_F(RegistryFileWrites, IntoAnEmptyFile) {
-    WriteBytes(path_, "");
+    WriteFile(path_, "");
     WriteSettings(path_, 1, 7);
-    EXPECT_EQ(ReadBytes(path_), kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000001\n\"ScopeTypes\"=dword:00000007\n");
+    EXPECT_EQ(ReadFile(path_), kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000001\n\"ScopeTypes\"=dword:00000007\n");
 }
 
 TEST_F(RegistryFileWrites, NothingWhenNothingChanges) {
@@ -410,7 +370,7 @@ TEST_F(RegistryFileWrites, NothingWhenNothingChanges) {
 }
 
 TEST_F(RegistryFileWrites, CreateKeyAloneMakesTheSection) {
-    WriteBytes(path_, kHeader);
+    WriteFile(path_, kHeader);
     {
         RegistryFile registry(path_);
         RegistryKey key = 0;
@@ -421,7 +381,7 @@ TEST_F(RegistryFileWrites, CreateKeyAloneMakesTheSection) {
         registry.CloseKey(key);
         EXPECT_FALSE(registry.OpenKey("Software\\Ostrel\\Gleam", &key));
     }
-    EXPECT_EQ(ReadBytes(path_), kHeader + "\n[HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork\\Empty]\n");
+    EXPECT_EQ(ReadFile(path_), kHeader + "\n[HKEY_CURRENT_USER\\Software\\Ostrel\\Gleamwork\\Empty]\n");
 }
 
 TEST_F(RegistryFileWrites, TwoOpenKeysBothStored) {
@@ -436,7 +396,7 @@ TEST_F(RegistryFileWrites, TwoOpenKeysBothStored) {
     EXPECT_TRUE(registry.SetDword(own, "SCOPETYPES", 3));  // the same value: the first spelling stays
     registry.CloseKey(own);
     registry.CloseKey(system);
-    EXPECT_EQ(ReadBytes(path_), kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000003\n\n" + kSystem +
+    EXPECT_EQ(ReadFile(path_), kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000003\n\n" + kSystem +
                                     "\"Password Delay\"=dword:00000009\n");
 }
 
@@ -444,7 +404,7 @@ TEST_F(RegistryFileWrites, TwoOpenKeysBothStored) {
 // stop: RLIMIT_FSIZE makes every write past the limit fail with EFBIG, the
 // same as a full disk, whoever runs the test.
 TEST_F(RegistryFileWrites, AFullDiskLosesNothing) {
-    WriteBytes(path_, kRichFile);
+    WriteFile(path_, kRichFile);
     struct rlimit old;
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
@@ -457,26 +417,26 @@ TEST_F(RegistryFileWrites, AFullDiskLosesNothing) {
     signal(SIGXFSZ, oldHandler);
     EXPECT_FALSE(stored) << "a failed write was reported as stored";
     EXPECT_TRUE(Holds(error, path_) && Holds(error, std::strerror(EFBIG))) << error;
-    EXPECT_EQ(ReadBytes(path_), kRichFile);
-    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"}) << "a temporary file was left behind";
+    EXPECT_EQ(ReadFile(path_), kRichFile);
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"registry.reg"}) << "a temporary file was left behind";
 }
 
 // The folder's place is taken by a regular file: no folder can be made, for
 // root neither; nothing is created and the file stays.
 TEST_F(RegistryFileWrites, AFolderThatCannotBeMade) {
     const std::string blocker = folder_ + "/vitrelle";
-    WriteBytes(blocker, "not a folder\n");
+    WriteFile(blocker, "not a folder\n");
     std::string error;
     EXPECT_FALSE(WriteSettings(blocker + "/registry.reg", 0, 3, &error));
     EXPECT_TRUE(Holds(error, blocker) && Holds(error, std::strerror(ENOTDIR))) << error;
-    EXPECT_EQ(ReadBytes(blocker), "not a folder\n");
-    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"vitrelle"});
+    EXPECT_EQ(ReadFile(blocker), "not a folder\n");
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"vitrelle"});
     EXPECT_EQ(ReadSettings(blocker + "/registry.reg").scopeTypes, 7u);
 }
 
 // A read-only folder: the permission bits stop everyone but root.
 TEST_F(RegistryFileWrites, AReadOnlyFolder) {
-    WriteBytes(path_, kRichFile);
+    WriteFile(path_, kRichFile);
     ASSERT_EQ(chmod(folder_.c_str(), 0500), 0);
     EXPECT_TRUE(AsUnprivileged({folder_, path_}, [&] {
         std::string error;
@@ -484,37 +444,37 @@ TEST_F(RegistryFileWrites, AReadOnlyFolder) {
         return !WriteSettings(path_, 0, 13, &error) && Holds(error, path_) && Holds(error, std::strerror(EACCES));
     }));
     ASSERT_EQ(chmod(folder_.c_str(), 0700), 0);
-    EXPECT_EQ(ReadBytes(path_), kRichFile);
-    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"});
+    EXPECT_EQ(ReadFile(path_), kRichFile);
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"registry.reg"});
 }
 
 TEST_F(RegistryFileWrites, ThroughASymlinkToItsTarget) {
     const std::string elsewhere = folder_ + "/dotfiles";
     ASSERT_EQ(mkdir(elsewhere.c_str(), 0700), 0);
     const std::string target = elsewhere + "/registry.reg";
-    WriteBytes(target, kHeader);
+    WriteFile(target, kHeader);
     ASSERT_EQ(symlink("dotfiles/registry.reg", path_.c_str()), 0);
     WriteSettings(path_, 0, 1);
     struct stat info;
     ASSERT_EQ(lstat(path_.c_str(), &info), 0);
     EXPECT_TRUE(S_ISLNK(info.st_mode)) << "the link was replaced by a file";
-    EXPECT_EQ(ReadBytes(target), kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000000\n\"ScopeTypes\"=dword:00000001\n");
-    EXPECT_EQ(Entries(elsewhere), std::vector<std::string>{"registry.reg"});
-    EXPECT_EQ(Entries(folder_), (std::vector<std::string>{"dotfiles", "registry.reg"}));
+    EXPECT_EQ(ReadFile(target), kHeader + "\n" + kOwn + "\"UseMirrors\"=dword:00000000\n\"ScopeTypes\"=dword:00000001\n");
+    EXPECT_EQ(FolderEntries(elsewhere), std::vector<std::string>{"registry.reg"});
+    EXPECT_EQ(FolderEntries(folder_), (std::vector<std::string>{"dotfiles", "registry.reg"}));
     EXPECT_EQ(ReadSettings(path_).scopeTypes, 1u);
 }
 
 TEST_F(RegistryFileWrites, NotThroughADanglingSymlink) {
     ASSERT_EQ(symlink("nowhere/registry.reg", path_.c_str()), 0);
     WriteSettings(path_, 0, 1);
-    EXPECT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"});
+    EXPECT_EQ(FolderEntries(folder_), std::vector<std::string>{"registry.reg"});
     EXPECT_FALSE(std::filesystem::exists(folder_ + "/nowhere"));
 }
 
 TEST_F(RegistryFileWrites, KeepUtf16AndCrlf) {
-    WriteBytes(path_, Utf16(ToCrlf(kRichFile)));
+    WriteFile(path_, Utf16(ToCrlf(kRichFile)));
     EXPECT_TRUE(WriteSettings(path_, 0, 13));
-    EXPECT_EQ(ReadBytes(path_), Utf16(ToCrlf(kRichFileWritten)));
+    EXPECT_EQ(ReadFile(path_), Utf16(ToCrlf(kRichFileWritten)));
     const Values got = ReadSettings(path_);
     EXPECT_EQ(got.passwordDelay, 60u);
     EXPECT_EQ(got.useMirrors, 0);
@@ -528,9 +488,9 @@ TEST_F(RegistryFileWrites, KeepEveryUtf16CodeUnit) {
                             std::string("\x00\xDC", 2) +          // a lone low surrogate,
                             std::string("\x01\xD8", 2);           // then a lone high one
     const std::string before = Utf16(ToCrlf(kHeader + "; ")) + odd + Utf16Units("\r\n" + ToCrlf(kSystem));
-    WriteBytes(path_, before);
+    WriteFile(path_, before);
     EXPECT_TRUE(WriteSettings(path_, 1, 2));
-    EXPECT_EQ(ReadBytes(path_), before + Utf16Units(ToCrlf("\n" + kOwn + "\"UseMirrors\"=dword:00000001\n" +
+    EXPECT_EQ(ReadFile(path_), before + Utf16Units(ToCrlf("\n" + kOwn + "\"UseMirrors\"=dword:00000001\n" +
                                                             "\"ScopeTypes\"=dword:00000002\n")));
 }
 
@@ -559,10 +519,10 @@ TEST_F(RegistryFileWrites, ACutOffLastLineKeepsItsMeaning) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        WriteBytes(path_, c.before);
+        WriteFile(path_, c.before);
         const int32_t before = ReadSettings(path_).mouseThreshold;
         EXPECT_TRUE(WriteSettings(path_, 0, 3));
-        EXPECT_EQ(ReadBytes(path_), c.before + c.appended);
+        EXPECT_EQ(ReadFile(path_), c.before + c.appended);
         EXPECT_EQ(ReadSettings(path_).mouseThreshold, before);
         RegistryFile registry(path_);
         RegistryKey key = 0;
@@ -590,10 +550,10 @@ TEST_F(RegistryFileFailures, AreReportedWithTheFileAndTheCause) {
     };
     const std::string contents = kHeader + "\n" + kOwn + "\"ScopeTypes\"=dword:00000001\n";
     auto file = [contents](const std::string& path, mode_t mode) {
-        std::ofstream(path, std::ios::binary) << contents;
+        WriteFile(path, contents);
         return chmod(path.c_str(), mode) == 0;
     };
-    std::string big = contents + std::string(RegistryFile::kMaxFileBytes, ';');
+    const std::string big = test::OverTheCap(contents, RegistryFile::kMaxFileBytes, ';');
     const Case cases[] = {
         // Made read-only by its owner, in a writable folder: kept, for root too.
         {"read-only file", [&](const std::string&, const std::string& p) { return file(p, 0400); }, "read-only"},
@@ -602,24 +562,22 @@ TEST_F(RegistryFileFailures, AreReportedWithTheFileAndTheCause) {
         // The store's own refusals: the dialog must say so.
         {"not a settings file",
          [&](const std::string&, const std::string& p) {
-             std::ofstream(p, std::ios::binary) << "[HKEY_CURRENT_USER\\Software]\n";
+             WriteFile(p, "[HKEY_CURRENT_USER\\Software]\n");
              return true;
          },
          "not a settings file"},
         {"too big",
          [&](const std::string&, const std::string& p) {
-             std::ofstream(p, std::ios::binary) << big;
+             WriteFile(p, big);
              return true;
          },
          "larger than 1 MiB"},
-        {"FIFO", [](const std::string&, const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; },
+        {"FIFO", [](const std::string&, const std::string& p) { return test::MakeFifo(p); }, "not a regular file"},
+        {"directory", [](const std::string&, const std::string& p) { return test::MakeDirectory(p); },
          "not a regular file"},
-        {"directory", [](const std::string&, const std::string& p) { return mkdir(p.c_str(), 0700) == 0; },
-         "not a regular file"},
-        {"dangling link", [](const std::string&, const std::string& p) { return symlink("nowhere", p.c_str()) == 0; },
+        {"dangling link", [](const std::string&, const std::string& p) { return test::MakeDanglingLink(p); },
          "does not exist"},
-        {"looping link", [](const std::string&, const std::string& p) { return symlink(p.c_str(), p.c_str()) == 0; },
-         "loops"},
+        {"looping link", [](const std::string&, const std::string& p) { return test::MakeLoopingLink(p); }, "loops"},
         {"unreadable file", [&](const std::string&, const std::string& p) { return file(p, 0200); },
          std::strerror(EACCES), true},
         // In a sticky folder another user's file cannot be replaced, though
@@ -638,7 +596,7 @@ TEST_F(RegistryFileFailures, AreReportedWithTheFileAndTheCause) {
         ASSERT_TRUE(c.make(folder, path));
         struct stat info;
         const bool regular = lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-        const std::string before = regular ? ReadBytes(path) : std::string();
+        const std::string before = regular ? ReadFile(path) : std::string();
         if (c.unprivileged && geteuid() != 0 && std::string(c.label) == "file that cannot be replaced") {
             std::fprintf(stderr, "note: not root, so no file of another user: \"%s\" is left out\n", c.label);
             continue;
@@ -664,9 +622,9 @@ TEST_F(RegistryFileFailures, AreReportedWithTheFileAndTheCause) {
         EXPECT_TRUE(reported) << "reported as stored";
         chmod(path.c_str(), 0600);
         if (regular) {
-            EXPECT_EQ(ReadBytes(path), before) << "the file was changed";
+            EXPECT_EQ(ReadFile(path), before) << "the file was changed";
         }
-        EXPECT_EQ(Entries(folder), std::vector<std::string>{"registry.reg"});
+        EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"registry.reg"});
     }
 }
 
@@ -679,7 +637,7 @@ TEST_F(RegistryFileFailures, AFullFileSystem) {
         return;
     }
     const std::string path = mountPoint + "/registry.reg";
-    WriteBytes(path, kRichFile);
+    WriteFile(path, kRichFile);
     {
         // Fill what is left.
         const int fd = open((mountPoint + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
@@ -691,8 +649,8 @@ TEST_F(RegistryFileFailures, AFullFileSystem) {
     std::string error;
     EXPECT_FALSE(WriteSettings(path, 0, 13, &error));
     EXPECT_TRUE(Holds(error, path) && Holds(error, std::strerror(ENOSPC))) << error;
-    EXPECT_EQ(ReadBytes(path), kRichFile);
-    EXPECT_EQ(Entries(mountPoint), (std::vector<std::string>{"filler", "registry.reg"}));
+    EXPECT_EQ(ReadFile(path), kRichFile);
+    EXPECT_EQ(FolderEntries(mountPoint), (std::vector<std::string>{"filler", "registry.reg"}));
     umount2(mountPoint.c_str(), MNT_DETACH);
 }
 
@@ -707,7 +665,7 @@ TEST_F(RegistryFileTemporaries, NoneLeftAfterKilledWriters) {
     // Big enough that a write takes a while.
     std::string contents = kRichFile;
     while (contents.size() < 400000) contents += "; padding to make the file take a while to write\n";
-    WriteBytes(path_, contents);
+    WriteFile(path_, contents);
     // Kills land anywhere in the first few writes of each child.
     const auto start = std::chrono::steady_clock::now();
     for (uint32_t i = 0; i < 3; ++i) ASSERT_TRUE(WriteSettings(path_, 0, 100 + i));
@@ -724,9 +682,9 @@ TEST_F(RegistryFileTemporaries, NoneLeftAfterKilledWriters) {
         kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
-        if (Entries(folder_).size() > 1) ++leftAtKill;
+        if (FolderEntries(folder_).size() > 1) ++leftAtKill;
         ASSERT_TRUE(WriteSettings(path_, 1, 1000 + uint32_t(round)));
-        ASSERT_EQ(Entries(folder_), std::vector<std::string>{"registry.reg"}) << "round " << round;
+        ASSERT_EQ(FolderEntries(folder_), std::vector<std::string>{"registry.reg"}) << "round " << round;
         ASSERT_EQ(ReadSettings(path_).scopeTypes, 1000u + uint32_t(round));
     }
     std::fprintf(stderr, "note: %d of 120 kills left a temporary file (%lld us a write), each removed by the next write\n",
@@ -736,14 +694,14 @@ TEST_F(RegistryFileTemporaries, NoneLeftAfterKilledWriters) {
 // A temporary file that a live writer holds is never taken from it; one
 // that nobody holds goes, and nothing else in the folder does.
 TEST_F(RegistryFileTemporaries, OnlyThoseNoWriterHoldsAreRemoved) {
-    WriteBytes(path_, kHeader);
+    WriteFile(path_, kHeader);
     const std::string held = folder_ + "/.registry.reg.Held01";
     const std::string stale = folder_ + "/.registry.reg.Stale1";
     const std::vector<std::string> others = {".registry.reg.long123", ".registry.reg.ab", ".other.reg.Stale1",
                                              "registry.reg.Stale1", ".registry.reg.St-le1"};
-    WriteBytes(held, "a writer's\n");
-    WriteBytes(stale, "a killed writer's\n");
-    for (const std::string& name : others) WriteBytes(folder_ + "/" + name, "not ours\n");
+    WriteFile(held, "a writer's\n");
+    WriteFile(stale, "a killed writer's\n");
+    for (const std::string& name : others) WriteFile(folder_ + "/" + name, "not ours\n");
     int ready[2];
     int release[2];
     ASSERT_EQ(pipe(ready), 0);
@@ -764,13 +722,13 @@ TEST_F(RegistryFileTemporaries, OnlyThoseNoWriterHoldsAreRemoved) {
     expected.push_back(".registry.reg.Held01");
     expected.push_back("registry.reg");
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(Entries(folder_), expected);
+    EXPECT_EQ(FolderEntries(folder_), expected);
     ASSERT_EQ(write(release[1], "x", 1), 1);
     int status = 0;
     ASSERT_EQ(waitpid(writer, &status, 0), writer);
     EXPECT_TRUE(WriteSettings(path_, 1, 1));
     expected.erase(std::find(expected.begin(), expected.end(), ".registry.reg.Held01"));
-    EXPECT_EQ(Entries(folder_), expected);
+    EXPECT_EQ(FolderEntries(folder_), expected);
     for (int fd : {ready[0], ready[1], release[0], release[1]}) close(fd);
 }
 
@@ -780,7 +738,7 @@ TEST_F(RegistryFileTemporaries, OnlyThoseNoWriterHoldsAreRemoved) {
 using RegistryFileInterface = TempFolder;
 
 TEST_F(RegistryFileInterface, QueryValueSizes) {
-    WriteBytes(path_, kHeader + kOwn + "\"Four\"=dword:04030201\n\"Eight\"=hex(b):01,02,03,04,05,06,07,08\n" +
+    WriteFile(path_, kHeader + kOwn + "\"Four\"=dword:04030201\n\"Eight\"=hex(b):01,02,03,04,05,06,07,08\n" +
                           "\"Empty\"=hex:\n\"Text\"=\"hi\"\n@=dword:00000009\n");
     RegistryFile registry(path_);
     RegistryKey key = 0;
@@ -825,7 +783,7 @@ TEST_F(RegistryFileInterface, QueryValueSizes) {
 }
 
 TEST_F(RegistryFileInterface, KeyPaths) {
-    WriteBytes(path_, kHeader + kOwn);
+    WriteFile(path_, kHeader + kOwn);
     RegistryFile registry(path_);
     RegistryKey key = 0;
     EXPECT_FALSE(registry.OpenKey("", &key));
@@ -836,7 +794,7 @@ TEST_F(RegistryFileInterface, KeyPaths) {
     EXPECT_FALSE(registry.OpenKey("Software\\Ostrel\\Gleamwork\\Missing", &key));
     EXPECT_TRUE(registry.OpenKey("Software", &key));
     registry.CloseKey(key);
-    EXPECT_EQ(ReadBytes(path_), kHeader + kOwn);
+    EXPECT_EQ(ReadFile(path_), kHeader + kOwn);
 
     RegistryFile nowhere("");
     EXPECT_FALSE(nowhere.OpenKey(shell::kOwnKey, &key));
@@ -849,29 +807,9 @@ TEST_F(RegistryFileInterface, KeyPaths) {
 // ---------------------------------------------------------------------------
 // Where the file is.
 
-class ScopedEnv {
-public:
-    explicit ScopedEnv(const char* name) : name_(name) {
-        const char* value = std::getenv(name);
-        if (value != nullptr) old_ = value;
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            setenv(name_, old_->c_str(), 1);
-        } else {
-            unsetenv(name_);
-        }
-    }
-    void Set(const char* value) { value ? setenv(name_, value, 1) : unsetenv(name_); }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
 TEST(RegistryFilePath, FollowsXdgThenHome) {
-    ScopedEnv xdg("XDG_CONFIG_HOME");
-    ScopedEnv home("HOME");
+    test::ScopedVariable xdg("XDG_CONFIG_HOME");
+    test::ScopedVariable home("HOME");
     home.Set("/home/someone");
     xdg.Set("/tmp/config");
     EXPECT_EQ(platform::DefaultRegistryPath(), "/tmp/config/vitrelle/registry.reg");

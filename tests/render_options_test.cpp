@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/support/picture_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tga_fixtures.h"
 #include "tools/render_options.h"
 
@@ -126,19 +127,13 @@ ToolRun RunTool(const std::string& arguments, const std::string& environment = "
     return run;
 }
 
-std::string NewFolder(const std::string& name) {
-    const std::string folder = ::testing::TempDir() + "vitrelle-tool-" + std::to_string(getpid()) + "-" + name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
 // A folder it cannot write to fails before any rendering, before even the
 // display is opened, with the frame's path and the system's reason.
 TEST(RenderTool, UnwritableOutputFailsAtOnce) {
     std::vector<std::string> folders = {"/proc"};  // unwritable even for root
+    const test::TempDir temp("tool");
     if (geteuid() != 0) {
-        folders.push_back(NewFolder("read-only"));
+        folders.push_back(temp.Folder("read-only"));
         chmod(folders.back().c_str(), 0555);
     }
     for (const std::string& folder : folders) {
@@ -159,9 +154,10 @@ bool EndsWithIend(const std::vector<uint8_t>& bytes) {
 // Stopped as soon as its first frame file appears, while it writes the next
 // ones: only complete frames remain, and it ends by the signal it was sent.
 TEST(RenderTool, StopSignalsLeaveOnlyWholeFrames) {
+    const test::TempDir temp("tool");
     for (int signal : {SIGTERM, SIGINT}) {
         SCOPED_TRACE(strsignal(signal));
-        const std::string folder = NewFolder(std::string("stop-") + std::to_string(signal));
+        const std::string folder = temp.Folder("stop-" + std::to_string(signal));
         const char* argv[] = {VITRELLE_RENDER_PATH, "--size", "1024x768", "--frames", "100000", "--every", "1",
                               "--out", folder.c_str(), nullptr};
         posix_spawnattr_t attributes;
@@ -201,34 +197,32 @@ TEST(RenderTool, StopSignalsLeaveOnlyWholeFrames) {
         for (const auto& entry : std::filesystem::directory_iterator(folder)) {
             const std::string name = entry.path().filename().string();
             EXPECT_EQ(name.rfind("frame-", 0), 0u) << name << " left behind";
-            EXPECT_TRUE(EndsWithIend(test::ReadFile(entry.path().string()))) << name << " is cut short";
+            EXPECT_TRUE(EndsWithIend(test::ReadBytes(entry.path().string()))) << name << " is cut short";
             ++frames;
         }
         EXPECT_GE(frames, 1);
-        std::filesystem::remove_all(folder);
     }
 }
 
-// The Photos scope with nothing to show says so, naming the folder and the
-// counts; with a photo it says nothing.
 // A folder of the user's says what it held: pictures, and files left out.
 TEST(RenderTool, SaysWhatAPhotoFolderHeld) {
-    const std::string out = NewFolder("photos-out");
-    const std::string empty = NewFolder("photos-empty");
-    const std::string refused = NewFolder("photos-refused");
-    test::WriteFile(refused + "/a.tga", {1, 2, 3});
-    test::WriteFile(refused + "/b.TGA", test::MakeTga({0, 0, 10, 0, 0, 1, 1, 24, 0}, {0, 0, 255}));
-    const std::string good = NewFolder("photos-good");
-    test::WriteFile(good + "/a.tga", {1, 2, 3});
-    test::WriteFile(good + "/b.tga", test::MakeTga({}, {0, 0, 255}));
+    const test::TempDir temp("tool");
+    const std::string out = temp.Folder("photos-out");
+    const std::string empty = temp.Folder("photos-empty");
+    const std::string refused = temp.Folder("photos-refused");
+    test::WriteBytes(refused + "/a.tga", {1, 2, 3});
+    test::WriteBytes(refused + "/b.TGA", test::MakeTga({0, 0, 10, 0, 0, 1, 1, 24, 0}, {0, 0, 255}));
+    const std::string good = temp.Folder("photos-good");
+    test::WriteBytes(good + "/a.tga", {1, 2, 3});
+    test::WriteBytes(good + "/b.tga", test::MakeTga({}, {0, 0, 255}));
     // PNG and JPEG are read too.
-    const std::string pictures = NewFolder("photos-png-jpeg");
-    test::WriteFile(pictures + "/a.png", test::MakeFlatPng(4, 4, 255, 0, 0));
-    test::WriteFile(pictures + "/b.JPG", test::MakeFlatJpeg(8, 8, 0, 255, 0));
-    const std::string badPictures = NewFolder("photos-bad-png-jpeg");
-    test::WriteFile(badPictures + "/a.png", {0x89, 'P', 'N', 'G'});
-    test::WriteFile(badPictures + "/b.jpeg", {});
-    test::WriteFile(badPictures + "/c.tga", {1, 2, 3});
+    const std::string pictures = temp.Folder("photos-png-jpeg");
+    test::WriteBytes(pictures + "/a.png", test::MakeFlatPng(4, 4, 255, 0, 0));
+    test::WriteBytes(pictures + "/b.JPG", test::MakeFlatJpeg(8, 8, 0, 255, 0));
+    const std::string badPictures = temp.Folder("photos-bad-png-jpeg");
+    test::WriteBytes(badPictures + "/a.png", {0x89, 'P', 'N', 'G'});
+    test::WriteBytes(badPictures + "/b.jpeg", {});
+    test::WriteBytes(badPictures + "/c.tga", {1, 2, 3});
     struct Case {
         std::string folder;
         std::string said;

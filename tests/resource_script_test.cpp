@@ -6,26 +6,19 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "resources/dialog_template.h"
+#include "tests/support/temp_dir.h"
 #include "vitrelle_version.h"
 
 namespace vitrelle::test {
 namespace {
 
 using resources::ControlKind;
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 std::string Trim(const std::string& s) {
     const size_t first = s.find_first_not_of(" \t\r");

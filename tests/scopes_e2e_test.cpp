@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -15,6 +14,7 @@
 
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/saver_process_fixture.h"
+#include "tests/support/scoped_variable.h"
 
 namespace vitrelle::test {
 namespace {
@@ -34,27 +34,6 @@ const Colour kRed = [](const uint8_t* p) { return p[0] > 200 && p[1] < 60 && p[2
 const Colour kGreen = [](const uint8_t* p) { return p[0] < 60 && p[1] > 200 && p[2] < 60; };
 const Colour kMagenta = [](const uint8_t* p) { return p[0] > 200 && p[1] < 60 && p[2] > 200; };
 const Colour kWhite = [](const uint8_t* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
-
-void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
-    WriteFile(path, std::string(bytes.begin(), bytes.end()));
-}
-
-// HOME for the programs started while it lives.
-class HomeVariable {
-public:
-    explicit HomeVariable(const std::string& value) {
-        if (const char* home = getenv("HOME")) saved_ = home, had_ = true;
-        setenv("HOME", value.c_str(), 1);
-    }
-    ~HomeVariable() {
-        if (had_) setenv("HOME", saved_.c_str(), 1);
-        else unsetenv("HOME");
-    }
-
-private:
-    std::string saved_;
-    bool had_ = false;
-};
 
 class ScopesE2eTest : public SaverProcessTest {
 protected:
@@ -78,11 +57,7 @@ protected:
             if (!seen[i]) failure << " " << colours[i].first;
         return failure << "\n" << child.StandardError();
     }
-    std::string Folder(const std::string& name) {
-        const std::string path = config_.path() + "/" + name;
-        std::filesystem::create_directories(path);
-        return path;
-    }
+    std::string Folder(const std::string& name) const { return config_.Folder(name); }
 };
 
 // --scope 1 in each drawing mode: the Classic Parlor's cream background,
@@ -175,7 +150,7 @@ TEST_F(ScopesE2eTest, PhotosWithoutAFolderUseTheDaemonsImageDirectory) {
     WriteBytes(home + "/Daemon Pictures/m.png", MakeFlatPng(16, 16, 255, 0, 255));
     WriteFile(home + "/.xscreensaver", "# XScreenSaver Preferences File\nmode:\t\trandom\n"
                                        "imageDirectory:\t~/Daemon Pictures\n");
-    HomeVariable variable(home);
+    const ScopedVariable variable("HOME", home);  // for the programs started while it lives
     const Window window = MapTopLevel(display(), 0, 0, 320, 240);
     auto saver = Start({"--window-id", std::to_string(window), "--scope", "2"});
     EXPECT_TRUE(ShowsEach(window, *saver, {{"magenta PNG", kMagenta}}));

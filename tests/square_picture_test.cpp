@@ -21,6 +21,7 @@
 #include "tests/support/hostile_files.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/square_fixtures.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tga_fixtures.h"
 
 namespace vitrelle {
@@ -28,17 +29,18 @@ namespace {
 
 const uint8_t kRed[3] = {230, 20, 20}, kGreen[3] = {20, 230, 20}, kBlue[3] = {20, 20, 230};
 
+// A fresh folder in this file's scratch folder, which goes at exit.
 std::string NewFolder(const std::string& name) {
-    const std::string path = ::testing::TempDir() + "vitrelle-square-" + std::to_string(getpid()) + "-" + name + "/";
-    std::filesystem::remove_all(path);
-    mkdir(path.c_str(), 0700);
-    return path;
+    static test::TempDir temp("square");
+    std::error_code ec;
+    std::filesystem::remove_all(temp.path() + "/" + name, ec);
+    return temp.Folder(name) + "/";
 }
 
 PictureFailure DecodeAs(const std::string& name, const std::vector<uint8_t>& bytes, SquarePicture* out,
                         unsigned maxSide = kPictureShownSide) {
     const std::string path = NewFolder("decode") + name;
-    test::WriteFile(path, bytes);
+    test::WriteBytes(path, bytes);
     return DecodeSquarePicture(path.c_str(), maxSide, out);
 }
 
@@ -314,7 +316,7 @@ TEST(SquarePicture, PngDataPastTheLastRowIsNotInflated) {
     EXPECT_TRUE(AllNear(picture, kGreen, 0, 0));
     // The folder's older decoder stops there too.
     const std::string path = NewFolder("long") + "long.png";
-    test::WriteFile(path, png);
+    test::WriteBytes(path, png);
     TgaImage record;
     ASSERT_TRUE(DecodePicture(record, path.c_str(), 16384));
     EXPECT_EQ(record.width, 16u);
@@ -405,7 +407,7 @@ TEST(SquarePicture, HostileFilesSayWhatIsWrong) {
         SquarePicture picture;
         int error = -1;
         const std::string path = NewFolder("hostile") + c.name;
-        test::WriteFile(path, c.bytes);
+        test::WriteBytes(path, c.bytes);
         EXPECT_EQ(DecodeSquarePicture(path.c_str(), 1024, &picture, &error), c.failure);
         EXPECT_EQ(error, 0);
         if (c.failure != PictureFailure::None) {
@@ -456,7 +458,7 @@ TEST(SquarePicture, FuzzCorporaAndRegressionsDecodeSafely) {
             for (const auto& entry : std::filesystem::directory_iterator(dir)) {
                 if (entry.path().filename() == "README.md") continue;
                 SCOPED_TRACE(entry.path().string());
-                const std::vector<uint8_t> bytes = test::ReadFile(entry.path().string());
+                const std::vector<uint8_t> bytes = test::ReadBytes(entry.path().string());
                 SquarePicture fromMemory, fromFile;
                 const PictureFailure failure = DecodeSquarePictureFromMemory(bytes.data(), bytes.size(), 1024, &fromMemory);
                 ASSERT_EQ(DecodeSquarePicture(entry.path().string().c_str(), 1024, &fromFile), failure);

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -9,6 +7,7 @@
 
 #include "pictures/tga_image.h"
 #include "tests/support/gl_harness.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/tga_fixtures.h"
 
 namespace vitrelle {
@@ -19,10 +18,6 @@ using test::MakeTga;
 using test::TgaHeader;
 
 std::string DataPath(const char* name) { return std::string(VITRELLE_TEST_DATA) + "/" + name; }
-
-std::string TempPath(const std::string& name) {
-    return ::testing::TempDir() + "vitrelle-tga-" + std::to_string(getpid()) + "-" + name;
-}
 
 int MaxTextureSide() {
     GLint side = 0;
@@ -65,7 +60,7 @@ TEST(TgaImage, FilesMadeByImageMagickHaveTheAcceptedHeader) {
         int width, height, depth;
     };
     for (const Case& c : {Case{"im_rgb24.tga", 5, 3, 24}, Case{"im_rgba32.tga", 4, 2, 32}}) {
-        const std::vector<uint8_t> file = test::ReadFile(DataPath(c.name));
+        const std::vector<uint8_t> file = test::ReadBytes(DataPath(c.name));
         ASSERT_GE(file.size(), 18u) << c.name;
         EXPECT_EQ(std::memcmp(file.data(), fixed, 12), 0) << c.name;
         EXPECT_EQ(file[12] + 256 * file[13], c.width);
@@ -85,8 +80,8 @@ TEST(TgaImage, AcceptedFilesUploadTheirTexelsTightlyPacked) {
     std::vector<uint8_t> trailing = MakeTga({0, 0, 2, 0, 0, 3, 2, 24, 0}, CountingPixels(3, 2, 24));
     trailing.insert(trailing.end(), {'T', 'R', 'U', 'E', 'V', 'I', 'S', 'I', 'O', 'N', '-', 'X', 'F', 'I', 'L', 'E', '.', 0});
     const Case cases[] = {
-        {"imagemagick 24", test::ReadFile(DataPath("im_rgb24.tga")), 5, 3, 24},
-        {"imagemagick 32", test::ReadFile(DataPath("im_rgba32.tga")), 4, 2, 32},
+        {"imagemagick 24", test::ReadBytes(DataPath("im_rgb24.tga")), 5, 3, 24},
+        {"imagemagick 32", test::ReadBytes(DataPath("im_rgba32.tga")), 4, 2, 32},
         {"width 1", MakeTga({0, 0, 2, 0, 0, 1, 3, 24, 0}, CountingPixels(1, 3, 24)), 1, 3, 24},
         {"width 2", MakeTga({0, 0, 2, 0, 0, 2, 3, 24, 0}, CountingPixels(2, 3, 24)), 2, 3, 24},
         {"width 3 at 32", MakeTga({0, 0, 2, 0, 0, 3, 2, 32, 0x28}, CountingPixels(3, 2, 32)), 3, 2, 32},
@@ -96,10 +91,11 @@ TEST(TgaImage, AcceptedFilesUploadTheirTexelsTightlyPacked) {
         {"as wide as the GL takes",
          MakeTga({0, 0, 2, 0, 0, uint16_t(maxSide), 1, 24, 0}, CountingPixels(maxSide, 1, 24)), maxSide, 1, 24},
     };
+    const test::TempDir temp("tga");
+    const std::string path = temp.path() + "/accepted.tga";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string path = TempPath("accepted.tga");
-        test::WriteFile(path, c.file);
+        test::WriteBytes(path, c.file);
         for (bool fromFile : {true, false}) {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
             TgaImage record;
@@ -120,14 +116,13 @@ TEST(TgaImage, AcceptedFilesUploadTheirTexelsTightlyPacked) {
             EXPECT_EQ(filter, GL_LINEAR);
             EXPECT_EQ(TexelsOf(record.textureName, c.width, c.height), ExpectedTexels(c.file, c.depth));
         }
-        unlink(path.c_str());
     }
 
     // The ImageMagick pictures by colour: red with one blue pixel; half-clear
     // green with one opaque yellow pixel.
     TgaImage rgb, rgba;
-    const std::vector<uint8_t> f24 = test::ReadFile(DataPath("im_rgb24.tga"));
-    const std::vector<uint8_t> f32 = test::ReadFile(DataPath("im_rgba32.tga"));
+    const std::vector<uint8_t> f24 = test::ReadBytes(DataPath("im_rgb24.tga"));
+    const std::vector<uint8_t> f32 = test::ReadBytes(DataPath("im_rgba32.tga"));
     ASSERT_TRUE(LoadTgaFromMemory(rgb, f24.data(), f24.size()));
     ASSERT_TRUE(LoadTgaFromMemory(rgba, f32.data(), f32.size()));
     int red = 0, blue = 0, clearGreen = 0, yellow = 0;
@@ -183,10 +178,11 @@ TEST(TgaImage, RefusedFilesCreateNoTexture) {
         {"65535 tall", MakeTga({0, 0, 2, 0, 0, 1, 65535, 24, 0}, CountingPixels(1, 65535, 24))},
     };
     glGetError();
+    const test::TempDir temp("tga");
+    const std::string path = temp.path() + "/refused.tga";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        const std::string path = TempPath("refused.tga");
-        test::WriteFile(path, c.file);
+        test::WriteBytes(path, c.file);
         for (bool fromFile : {true, false}) {
             const std::vector<bool> before = Textures();
             TgaImage record;
@@ -199,10 +195,9 @@ TEST(TgaImage, RefusedFilesCreateNoTexture) {
             EXPECT_EQ(Textures(), before);
             EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
         }
-        unlink(path.c_str());
     }
     TgaImage missing;
-    EXPECT_FALSE(LoadTga(missing, TempPath("does-not-exist.tga").c_str()));
+    EXPECT_FALSE(LoadTga(missing, (temp.path() + "/does-not-exist.tga").c_str()));
     EXPECT_EQ(missing.textureName, 0u);
 }
 
@@ -213,7 +208,7 @@ TEST(TgaImage, FuzzCorpusAndRegressionsDecodeSafely) {
         for (const auto& entry : std::filesystem::directory_iterator(dir)) {
             if (entry.path().filename() == "README.md") continue;
             SCOPED_TRACE(entry.path().string());
-            const std::vector<uint8_t> bytes = test::ReadFile(entry.path().string());
+            const std::vector<uint8_t> bytes = test::ReadBytes(entry.path().string());
             TgaImage record, fromFile;
             const bool decoded = DecodeTgaFromMemory(record, bytes.data(), bytes.size());
             // The file path decides the same and yields the same pixels.

@@ -3,24 +3,23 @@
 // run, in a temporary folder per test.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/support/hostile_files.h"
+#include "tests/support/temp_dir.h"
 #include "tests/support/xscreensaver_texts.h"
 #include "xscreensaver/xscreensaver_file.h"
 
 namespace vitrelle::platform {
 namespace {
 
+using test::ReadFile;
+using test::WriteFile;
 using test::xscreensaver::Commands;
 using test::xscreensaver::kCommand;
 using test::xscreensaver::kSystem;
@@ -29,38 +28,18 @@ using test::xscreensaver::kUser;
 class XScreenSaverFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = ::testing::TempDir() + "vitrelle-xss-XXXXXX";
-        ASSERT_NE(mkdtemp(&pattern[0]), nullptr);
-        dir_ = pattern;
-        user_ = dir_ + "/.xscreensaver";
-        system_ = dir_ + "/XScreenSaver";
-        Write(system_, kSystem);
+        ASSERT_FALSE(dir_.empty());
+        WriteFile(system_, kSystem);
     }
-    void TearDown() override { EXPECT_EQ(std::system(("rm -rf '" + dir_ + "'").c_str()), 0); }
+    void TearDown() override { EXPECT_TRUE(temp_.Remove()); }
 
-    static void Write(const std::string& path, const std::string& bytes) {
-        std::ofstream out(path, std::ios::binary);
-        out << bytes;
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::vector<std::string> Entries() const {
-        std::vector<std::string> names;
-        DIR* d = opendir(dir_.c_str());
-        if (d == nullptr) return names;
-        while (dirent* e = readdir(d))
-            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0) names.push_back(e->d_name);
-        closedir(d);
-        std::sort(names.begin(), names.end());
-        return names;
-    }
+    std::vector<std::string> Entries() const { return test::FolderEntries(dir_); }
     int Add(std::string* message) { return AddToXScreenSaver(user_, system_, kCommand, message); }
 
-    std::string dir_, user_, system_;
+    test::TempDir temp_{"xss"};
+    const std::string dir_ = temp_.path();
+    const std::string user_ = dir_ + "/.xscreensaver";
+    const std::string system_ = dir_ + "/XScreenSaver";
 };
 
 TEST_F(XScreenSaverFileTest, MakesTheFileThenFindsTheEntryThere) {
@@ -74,18 +53,18 @@ TEST_F(XScreenSaverFileTest, MakesTheFileThenFindsTheEntryThere) {
     ASSERT_EQ(stat(user_.c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0644u);
-    const std::string made = Read(user_);
+    const std::string made = ReadFile(user_);
     EXPECT_EQ(Commands(made).size(), 6u);
     EXPECT_EQ(Entries(), (std::vector<std::string>{".xscreensaver", "XScreenSaver"}));
 
     EXPECT_EQ(Add(&message), 0);
     EXPECT_NE(message.find("already"), std::string::npos) << message;
-    EXPECT_EQ(Read(user_), made);
+    EXPECT_EQ(ReadFile(user_), made);
 }
 
 TEST_F(XScreenSaverFileTest, KeepsTheModeFollowsALinkAndMovesTheModificationTime) {
     const std::string real = dir_ + "/dotfiles-xscreensaver";
-    Write(real, kUser);
+    WriteFile(real, kUser);
     ASSERT_EQ(chmod(real.c_str(), 0600), 0);
     ASSERT_EQ(symlink(real.c_str(), user_.c_str()), 0);
     struct stat before;
@@ -100,38 +79,34 @@ TEST_F(XScreenSaverFileTest, KeepsTheModeFollowsALinkAndMovesTheModificationTime
     // Written within the same second as the old file: the daemon, which
     // compares whole seconds, still sees a change.
     EXPECT_NE(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
-    EXPECT_EQ(Commands(Read(real)).back(), kCommand);
+    EXPECT_EQ(Commands(ReadFile(real)).back(), kCommand);
     EXPECT_EQ(Entries(), (std::vector<std::string>{".xscreensaver", "XScreenSaver", "dotfiles-xscreensaver"}));
 }
 
 TEST_F(XScreenSaverFileTest, LeavesHostileFilesAsTheyAre) {
-    struct Case {
-        const char* label;
-        bool (*make)(const std::string& path);
-    };
-    const Case cases[] = {
-        {"FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
-        {"directory", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }},
-        {"link to nothing", [](const std::string& p) { return symlink((p + "-gone").c_str(), p.c_str()) == 0; }},
-        {"link loop", [](const std::string& p) { return symlink(p.c_str(), p.c_str()) == 0; }},
-        {"link to a device", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
+    const test::HostileEntry cases[] = {
+        {"FIFO", &test::MakeFifo},
+        {"directory", &test::MakeDirectory},
+        {"link to nothing", &test::MakeDanglingLink},
+        {"link loop", &test::MakeLoopingLink},
+        {"link to a device", &test::MakeDeviceLink},
         {"larger than 1 MiB",
          [](const std::string& p) {
-             Write(p, "programs: maze\n" + std::string(kMaxResourceFileBytes, '#'));
+             WriteFile(p, test::OverTheCap("programs: maze\n", kMaxResourceFileBytes, '#'));
              return true;
          }},
         {"garbage with NUL bytes",
          [](const std::string& p) {
-             Write(p, std::string("programs: maze\n\0\x01\xff", 18));
+             WriteFile(p, std::string("programs: maze\n\0\x01\xff", 18));
              return true;
          }},
     };
-    for (const Case& c : cases) {
+    for (const test::HostileEntry& c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_TRUE(c.make(user_));
         struct stat before;
         ASSERT_EQ(lstat(user_.c_str(), &before), 0);
-        const std::string bytes = S_ISREG(before.st_mode) ? Read(user_) : "";
+        const std::string bytes = S_ISREG(before.st_mode) ? ReadFile(user_) : "";
         std::string message;
         EXPECT_EQ(Add(&message), 1);
         EXPECT_NE(message.find("not changed"), std::string::npos) << message;
@@ -140,7 +115,7 @@ TEST_F(XScreenSaverFileTest, LeavesHostileFilesAsTheyAre) {
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);
         if (S_ISREG(before.st_mode)) {
-            EXPECT_EQ(Read(user_), bytes);
+            EXPECT_EQ(ReadFile(user_), bytes);
         }
         EXPECT_EQ(Entries(), (std::vector<std::string>{".xscreensaver", "XScreenSaver"}));
         EXPECT_EQ(std::system(("rm -rf '" + user_ + "'").c_str()), 0);
@@ -170,7 +145,7 @@ TEST_F(XScreenSaverFileTest, NamesThisProgramAsTheDaemonWouldFindIt) {
     ASSERT_EQ(mkdir(mine.c_str(), 0755), 0);
     ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
     ASSERT_EQ(symlink(self, (mine + "/vitrelle").c_str()), 0);
-    Write(other + "/vitrelle", "#!/bin/sh\n");
+    WriteFile(other + "/vitrelle", "#!/bin/sh\n");
     ASSERT_EQ(chmod((other + "/vitrelle").c_str(), 0755), 0);
 
     const char* saved = std::getenv("PATH");

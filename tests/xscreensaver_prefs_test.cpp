@@ -2,15 +2,14 @@
 // ~/.xscreensaver that may be anything.
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
 #include "tests/support/hostile_files.h"
-#include "tests/support/tga_fixtures.h"
+#include "tests/support/scoped_variable.h"
+#include "tests/support/temp_dir.h"
 #include "xscreensaver/xscreensaver_prefs.h"
 
 namespace vitrelle::platform {
@@ -67,53 +66,39 @@ TEST(XScreenSaverPrefs, ExpandsTheHomeFolderAsTheDaemonDoes) {
     for (const Case& c : cases) EXPECT_EQ(ExpandImageDirectory(c.value, c.home), c.expanded) << c.value;
 }
 
-// HOME pointed at a scratch folder while it lives.
+// HOME pointed at a scratch folder with an empty Pictures folder while it lives.
 class ScratchHome {
 public:
-    ScratchHome() {
-        path_ = ::testing::TempDir() + "vitrelle-home-" + std::to_string(getpid());
-        std::filesystem::remove_all(path_);
-        std::filesystem::create_directories(path_ + "/Pictures");
-        if (const char* home = getenv("HOME")) saved_ = home, hadHome_ = true;
-        setenv("HOME", path_.c_str(), 1);
-    }
-    ~ScratchHome() {
-        if (hadHome_) setenv("HOME", saved_.c_str(), 1);
-        else unsetenv("HOME");
-        std::filesystem::remove_all(path_);
-    }
-    const std::string& path() const { return path_; }
-    std::string prefs() const { return path_ + "/.xscreensaver"; }
+    ScratchHome() { folder_.Folder("Pictures"); }
+    const std::string& path() const { return folder_.path(); }
+    std::string prefs() const { return path() + "/.xscreensaver"; }
 
 private:
-    std::string path_, saved_;
-    bool hadHome_ = false;
+    const test::TempDir folder_{"home"};
+    const test::ScopedVariable home_{"HOME", folder_.path()};
 };
 
 TEST(XScreenSaverPrefs, UsesTheSettingOnlyWhenTheFileIsPlainAndNamesAFolder) {
     ScratchHome home;
-    auto text = [](const std::string& s) { return std::vector<uint8_t>(s.begin(), s.end()); };
     EXPECT_EQ(DaemonImageDirectory(), "");  // no file
 
-    test::WriteFile(home.prefs(), text("imageDirectory:\t~/Pictures\n"));
+    test::WriteFile(home.prefs(), "imageDirectory:\t~/Pictures\n");
     EXPECT_EQ(DaemonImageDirectory(), home.path() + "/Pictures");
-    test::WriteFile(home.prefs(), text("imageDirectory:\t" + home.path() + "/Pictures\n"));
+    test::WriteFile(home.prefs(), "imageDirectory:\t" + home.path() + "/Pictures\n");
     EXPECT_EQ(DaemonImageDirectory(), home.path() + "/Pictures");
 
-    test::WriteFile(home.prefs(), text("*imageDirectory:\t~/Pictures\nXScreenSaver.imageDirectory:\t~/Pictures\n"));
+    test::WriteFile(home.prefs(), "*imageDirectory:\t~/Pictures\nXScreenSaver.imageDirectory:\t~/Pictures\n");
     EXPECT_EQ(DaemonImageDirectory(), "");
-    test::WriteFile(home.prefs(), text("imageDirectory:\t~root\n"));
+    test::WriteFile(home.prefs(), "imageDirectory:\t~root\n");
     EXPECT_EQ(DaemonImageDirectory(), RootHome());
 
-    test::WriteFile(home.prefs(), text("imageDirectory:\t~/Missing\n"));
+    test::WriteFile(home.prefs(), "imageDirectory:\t~/Missing\n");
     EXPECT_EQ(DaemonImageDirectory(), "");
-    test::WriteFile(home.prefs(), text("imageDirectory:\t~/.xscreensaver\n"));  // a file, not a folder
+    test::WriteFile(home.prefs(), "imageDirectory:\t~/.xscreensaver\n");  // a file, not a folder
     EXPECT_EQ(DaemonImageDirectory(), "");
 
     // Too large to be the daemon's, though it names the folder.
-    std::string huge = "imageDirectory:\t~/Pictures\n";
-    huge.resize(size_t(kPrefsMaxBytes) + 1, '#');
-    test::WriteFile(home.prefs(), text(huge));
+    test::WriteFile(home.prefs(), test::OverTheCap("imageDirectory:\t~/Pictures\n", size_t(kPrefsMaxBytes), '#'));
     EXPECT_EQ(DaemonImageDirectory(), "");
 
     for (const test::HostileEntry& entry : test::HostileEntries()) {
@@ -127,7 +112,7 @@ TEST(XScreenSaverPrefs, UsesTheSettingOnlyWhenTheFileIsPlainAndNamesAFolder) {
 
 TEST(XScreenSaverPrefs, APictureFileStandsForItsFolder) {
     ScratchHome home;
-    test::WriteFile(home.path() + "/Pictures/a.png", {1});
+    test::WriteBytes(home.path() + "/Pictures/a.png", {1});
     EXPECT_EQ(FolderOfPicture(home.path() + "/Pictures/a.png"), home.path() + "/Pictures");
     EXPECT_EQ(FolderOfPicture(home.path() + "/Pictures"), home.path() + "/Pictures");
     EXPECT_EQ(FolderOfPicture(home.path() + "/Nothing"), home.path() + "/Nothing");
@@ -137,7 +122,7 @@ TEST(XScreenSaverPrefs, APictureFileStandsForItsFolder) {
 // --photos as the settings panel stores it, with a literal `~`.
 TEST(XScreenSaverPrefs, PhotosExpandsTheHomeFolderThenTakesAFilesFolder) {
     ScratchHome home;
-    test::WriteFile(home.path() + "/Pictures/leaf.png", {1});
+    test::WriteFile(home.path() + "/Pictures/leaf.png", "x");
     struct Case {
         std::string option, folder;
     };

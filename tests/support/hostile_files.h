@@ -1,37 +1,68 @@
 // Folder entries that are not plain readable files, for the refusal tests:
-// opening any of them must neither block nor load.
+// opening any of them must neither block nor load. Each maker makes `path`
+// and says whether it could.
 #pragma once
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
 #include "tests/support/tga_fixtures.h"
 
 namespace vitrelle::test {
+
+inline bool MakeFifo(const std::string& path) { return mkfifo(path.c_str(), 0600) == 0; }
+inline bool MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 0700) == 0; }
+// A link to itself: every open fails with ELOOP.
+inline bool MakeLoopingLink(const std::string& path) { return symlink(path.c_str(), path.c_str()) == 0; }
+// A link to "nowhere" beside it, which does not exist.
+inline bool MakeDanglingLink(const std::string& path) { return symlink("nowhere", path.c_str()) == 0; }
+// A link to /dev/zero, which never ends.
+inline bool MakeDeviceLink(const std::string& path) { return symlink("/dev/zero", path.c_str()) == 0; }
+
+// A file without read permission, which root reads all the same.
+inline bool MakeUnreadable(const std::string& path) {
+    if (geteuid() == 0) return false;
+    WriteBytes(path, MakeTga({}, {1, 2, 3}));
+    return chmod(path.c_str(), 0) == 0;
+}
+
+// A sparse file of `size` bytes: as large as that to every reader, with no
+// block written.
+inline bool MakeSparseFile(const std::string& path, uint64_t size) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (fd < 0) return false;
+    const bool sized = ftruncate(fd, off_t(size)) == 0;
+    return close(fd) == 0 && sized;
+}
+
+// `head` padded with `fill` to one byte over `cap`: the contents of a file
+// just too large to be read.
+inline std::string OverTheCap(const std::string& head, size_t cap, char fill) {
+    std::string text = head;
+    text.resize(cap + 1, fill);
+    return text;
+}
 
 struct HostileEntry {
     const char* label;
     bool (*make)(const std::string& path);
 };
 
-// A file without read permission, which root reads all the same.
-inline bool MakeUnreadable(const std::string& path) {
-    if (geteuid() == 0) return false;
-    WriteFile(path, MakeTga({}, {1, 2, 3}));
-    return chmod(path.c_str(), 0) == 0;
-}
-
+// The entries no picture or settings reader may open.
 inline const std::vector<HostileEntry>& HostileEntries() {
     static const std::vector<HostileEntry> entries = {
-        {"FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0600) == 0; }},
-        {"directory", [](const std::string& p) { return mkdir(p.c_str(), 0700) == 0; }},
-        {"symlink loop", [](const std::string& p) { return symlink(p.c_str(), p.c_str()) == 0; }},
-        {"link to a device", [](const std::string& p) { return symlink("/dev/zero", p.c_str()) == 0; }},
+        {"FIFO", &MakeFifo},
+        {"directory", &MakeDirectory},
+        {"symlink loop", &MakeLoopingLink},
+        {"link to a device", &MakeDeviceLink},
         {"unreadable", &MakeUnreadable},
     };
     return entries;

@@ -1,7 +1,7 @@
 // End-to-end tests of the real program: each test gets an X server of its
-// own (Xvfb on a free display) and a settings folder of its own, starts
-// vitrelle there, finds its windows, drives the keyboard and pointer through
-// XTest and reads the screen.
+// own (Xvfb on a free display), a settings folder and a home of its own,
+// starts vitrelle there, finds its windows, drives the keyboard and pointer
+// through XTest and reads the screen.
 #pragma once
 
 // GoogleTest before Xlib, which defines None as a macro.
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/scoped_variable.h"
 #include "tests/support/screen_probe.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/test_clock.h"
@@ -31,7 +32,11 @@ protected:
     std::string RegistryPath() const { return config_.path() + "/vitrelle/registry.reg"; }
 
     XServer server_{kScreenWidth, kScreenHeight};
-    TempDir config_;
+    TempDir config_{"e2e"};
+    // A scratch home for the programs started: what they keep there (FLTK's
+    // preferences) goes with the test, and no file of the user's is read.
+    const TempDir home_{"home"};
+    const ScopedVariable homeVariable_{"HOME", home_.path()};
 };
 
 }  // namespace vitrelle::test

@@ -3,10 +3,12 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <string>
 
 #include "tests/support/test_clock.h"
 
@@ -15,6 +17,13 @@ namespace vitrelle::test {
 namespace {
 
 int IgnoreErrors(Display*, XErrorEvent*) { return 0; }
+
+// Which file this is: an inode number can be reused, not with the same
+// change time as well.
+std::string SocketId(const struct stat& info) {
+    return std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino) + ":" + std::to_string(info.st_ctim.tv_sec) +
+           "." + std::to_string(info.st_ctim.tv_nsec);
+}
 
 // Our connection to a server that is ending.
 int IgnoreIoError(Display*) {
@@ -55,6 +64,11 @@ XServer::XServer(int width, int height, int depth) {
     if (number.find('\n') == std::string::npos) return;
     name_ = ":" + number.substr(0, number.find('\n'));
     display_ = XOpenDisplay(name_.c_str());
+    // Its socket file, which a killed server leaves behind; always in /tmp,
+    // whatever TMPDIR says.
+    socketPath_ = "/tmp/.X11-unix/X" + name_.substr(1);
+    struct stat info;
+    if (lstat(socketPath_.c_str(), &info) == 0) socketId_ = SocketId(info);
 }
 
 XServer::~XServer() { Kill(); }
@@ -71,6 +85,12 @@ void XServer::Kill() {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
+    // Removed only while it is still ours: a server started since on the
+    // same display has made a new one.
+    struct stat info;
+    if (!socketId_.empty() && lstat(socketPath_.c_str(), &info) == 0 && SocketId(info) == socketId_)
+        unlink(socketPath_.c_str());
+    socketId_.clear();
 }
 
 }  // namespace vitrelle::test

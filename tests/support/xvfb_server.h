@@ -26,6 +26,8 @@ private:
     pid_t pid_ = -1;
     std::string name_;
     Display* display_ = nullptr;
+    std::string socketPath_;
+    std::string socketId_;  // device, inode and change time of its socket file
 };
 
 }  // namespace vitrelle::test

@@ -15,18 +15,26 @@ regfile=$3/vitrelle_regfile_tool
 screen=$fbdir/Xvfb_screen0
 
 export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-WINEPREFIX=$(mktemp -d /tmp/vitrelle-wine.XXXXXX)
+# No menu entries or file associations in the user's home for what the
+# prefix installs.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+WINEPREFIX=$(mktemp -d -t vitrelle-wine.XXXXXX)
 export WINEPREFIX
 wine=wine
 command -v wine >/dev/null 2>&1 || wine=/usr/lib/wine/wine64
 
 source "$(dirname "$0")/../../scripts/checks.sh"
 
+# The prefix goes, and so does the Wine server's folder for its socket,
+# which Debian's Wine makes in $TMPDIR (or /tmp) and names in the prefix's
+# file "wineserver".
 Cleanup() {
+  local server
   [ -n "${saverPid:-}" ] && kill "$saverPid" 2>/dev/null
   [ -n "${hostPid:-}" ] && kill "$hostPid" 2>/dev/null
   timeout 30 wineserver -k >/dev/null 2>&1
+  server=$(cat "$WINEPREFIX/wineserver" 2>/dev/null)
+  if [[ $server == wine-?* && $server != */* ]]; then rm -rf "${TMPDIR:-/tmp}/$server"; fi
   rm -rf "$WINEPREFIX"
 }
 trap Cleanup EXIT
