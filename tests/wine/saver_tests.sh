@@ -5,7 +5,8 @@
 #
 #   saver_tests.sh BUILD_DIR FBDIR LINUX_TESTS_DIR
 # BUILD_DIR is the Windows build; LINUX_TESTS_DIR holds the Linux build's
-# vitrelle_picture_check and vitrelle_regfile_tool (tests/CMakeLists.txt).
+# vitrelle_picture_check, vitrelle_regfile_tool and vitrelle_display_keeper
+# (tests/CMakeLists.txt).
 set -uo pipefail
 
 build=$1
@@ -13,6 +14,12 @@ fbdir=$2
 picture_check=$3/vitrelle_picture_check
 regfile=$3/vitrelle_regfile_tool
 screen=$fbdir/Xvfb_screen0
+
+# One connection open while the script runs: between two Wine programs the
+# X server may have no client left, and a server that resets then forgets
+# the pointer position that the next check starts from (and turns away the
+# xdotool call that comes meanwhile).
+"$3/vitrelle_display_keeper" >/dev/null || exit 1
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
