@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Builds vitrelle.scr with its test helpers (scripts/build-windows.sh), and
-# in the Linux build the two native ones: the screenshot check and the
-# settings-file tool. Runs the Wine tests on a virtual X server of their own,
-# whose screen is kept in a file for the screenshots. Prints how long the
-# stage took.
+# in the Linux build the native ones: the screenshot check, the settings-file
+# tool and the keeper of the X connection. Runs the Wine tests on a virtual X
+# server of their own, whose screen is kept in a file for the screenshots.
+# Prints how long the stage took.
 # Usage: scripts/test-windows.sh [LINUX_BUILD_DIR]   (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,7 +12,7 @@ linux=${1:-build}
 
 bash scripts/build-windows.sh
 [ -f "$linux/CMakeCache.txt" ] || cmake -S . -B "$linux"
-cmake --build "$linux" --target vitrelle_picture_check vitrelle_regfile_tool -j"$(nproc)"
+cmake --build "$linux" --target vitrelle_picture_check vitrelle_regfile_tool vitrelle_display_keeper -j"$(nproc)"
 
 fbdir=$(mktemp -d)
 trap 'rm -rf "$fbdir"' EXIT

@@ -38,9 +38,12 @@ const Colour kWhite = [](const uint8_t* p) { return p[0] == 255 && p[1] == 255 &
 class ScopesE2eTest : public SaverProcessTest {
 protected:
     // Captures the window until every colour has shown (each in some
-    // capture), for up to `seconds`; false names what never showed.
+    // capture), for up to `seconds`; false names what never showed. Which
+    // photo the sprites show changes only at random transitions, now and
+    // then several in a row keep the same one: wait as long as for a
+    // mirrored picture.
     ::testing::AssertionResult ShowsEach(Window window, Child& child, const std::vector<std::pair<const char*, Colour>>& colours,
-                                         double seconds = 30) {
+                                         double seconds = 60) {
         std::vector<bool> seen(colours.size(), false);
         for (const double end = Now() + seconds; Now() < end && child.Running();) {
             const Screenshot shot = Capture(display(), window);

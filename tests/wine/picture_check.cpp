@@ -1,10 +1,12 @@
 // Checks a screenshot in X window dump format (what Xvfb -fbdir keeps):
-// the rectangle X Y W H of it must not be uniform and must be mirror-
-// symmetric about its vertical centre line, as the kaleidoscope is.
-// Prints the measures; exit code 0 when both hold, 1 when the picture is
-// varied but not symmetric, 3 when it is uniform, 2 when the file cannot be
-// read. Native host program, no libraries; the mirror measure is shared with
-// the end-to-end tests (tests/support/mirror_measure.h).
+// the rectangle X Y W H of it must be varied and mirror-symmetric about its
+// vertical centre line, as the kaleidoscope is. Prints the measures; exit
+// code 0 when both hold, 1 when the picture is varied but not symmetric,
+// 3 when it is plain (a picture, but too little spread to call varied: a
+// dark mood can do that), 4 when it is blank (one colour: nothing drawn),
+// 2 when the file cannot be read. Native host program, no libraries; the
+// mirror measure is shared with the end-to-end tests
+// (tests/support/mirror_measure.h).
 //
 //   picture_check FILE X Y W H
 #include "../support/mirror_measure.h"
@@ -96,11 +98,13 @@ int main(int argc, char** argv) {
     const double n = double(w) * h, mean = sum / n, deviation = std::sqrt(std::max(0.0, sumSquares / n - mean * mean));
     const vitrelle::test::PixelMirror m = vitrelle::test::MeasurePixelMirror(view);
     const double mirrored = m.mirrored, shifted = m.shifted;
+    const bool blank = distinct.size() == 1;
     const bool varied = distinct.size() >= 64 && deviation >= 4.0;
     const bool symmetric = mirrored <= 0.25 * shifted && mirrored <= 6.0;
     std::printf("colours %zu mean %.1f deviation %.1f mirror-difference %.2f shifted-difference %.2f: %s, %s\n",
-                distinct.size(), mean, deviation, mirrored, shifted, varied ? "varied" : "UNIFORM",
-                symmetric ? "symmetric" : "NOT SYMMETRIC");
+                distinct.size(), mean, deviation, mirrored, shifted,
+                blank ? "BLANK" : varied ? "varied" : "plain", symmetric ? "symmetric" : "NOT SYMMETRIC");
+    if (blank) return 4;
     if (!varied) return 3;
     return symmetric ? 0 : 1;
 }

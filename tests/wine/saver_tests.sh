@@ -5,7 +5,8 @@
 #
 #   saver_tests.sh BUILD_DIR FBDIR LINUX_TESTS_DIR
 # BUILD_DIR is the Windows build; LINUX_TESTS_DIR holds the Linux build's
-# vitrelle_picture_check and vitrelle_regfile_tool (tests/CMakeLists.txt).
+# vitrelle_picture_check, vitrelle_regfile_tool and vitrelle_display_keeper
+# (tests/CMakeLists.txt).
 set -uo pipefail
 
 build=$1
@@ -13,6 +14,12 @@ fbdir=$2
 picture_check=$3/vitrelle_picture_check
 regfile=$3/vitrelle_regfile_tool
 screen=$fbdir/Xvfb_screen0
+
+# One connection open while the script runs: between two Wine programs the
+# X server may have no client left, and a server that resets then forgets
+# the pointer position that the next check starts from (and turns away the
+# xdotool call that comes meanwhile).
+"$3/vitrelle_display_keeper" >/dev/null || exit 1
 
 export WINEDEBUG=-all
 # No menu entries or file associations in the user's home for what the
@@ -97,22 +104,36 @@ XWindow() {
 }
 NoXWindow() { [ -z "$(xdotool search --name "^$1\$" 2>/dev/null)" ]; }
 # ShotsCheck X Y W H: screenshots of the rectangle, one a second, until two
-# are mirror-symmetric (at most 12). Every one must be varied. The glow
-# overlay is not exactly mirror-symmetric, so a stretch of glow frames may
-# fail the symmetry measure; the mirrored picture itself always passes it.
+# are varied and mirror-symmetric, for up to a minute (as long as the Linux
+# end-to-end checks wait). The glow overlay is lit from one side, so a
+# stretch of glow frames (now and then half a minute) is not symmetric, and
+# a dark mood can leave the picture too plain to call varied; the mirrored
+# picture itself passes both. Counting starts with the first screenshot that
+# shows anything (the first frame can come late on a busy machine); from
+# there on none may be blank.
 ShotsCheck() {
-  local shots=0 symmetric=0 uniform=0 result status
-  while [ $shots -lt 12 ] && [ $symmetric -lt 2 ]; do
+  local shots=0 symmetric=0 varied=0 blank=0 drawn=false result status
+  local end=$((SECONDS + 60))
+  while [ $symmetric -lt 2 ] && [ $SECONDS -lt $end ]; do
     cp "$screen" "$testDir/shot.xwd"
     result=$("$picture_check" "$testDir/shot.xwd" "$@")
     status=$?
-    shots=$((shots + 1))
-    echo "  screenshot $shots: $result"
-    [ $status -eq 0 ] && symmetric=$((symmetric + 1))
-    [ $status -ne 0 ] && [ $status -ne 1 ] && uniform=$((uniform + 1))
+    if $drawn || [ $status -ne 4 ]; then
+      drawn=true
+      shots=$((shots + 1))
+      echo "  screenshot $shots: $result"
+      case $status in
+        0) symmetric=$((symmetric + 1)) varied=$((varied + 1)) ;;
+        1) varied=$((varied + 1)) ;;
+        3) ;;  # plain
+        *) blank=$((blank + 1)) ;;
+      esac
+    fi
     sleep 1
   done
-  check "every screenshot is varied ($((shots - uniform)) of $shots)" [ $uniform -eq 0 ]
+  check "the saver shows a picture" $drawn
+  check "no screenshot is blank from the first picture on ($((shots - blank)) of $shots)" [ $blank -eq 0 ]
+  check "the picture is varied ($varied of $shots screenshots)" [ $varied -ge 2 ]
   check "the picture is mirror-symmetric ($symmetric of $shots screenshots)" [ $symmetric -ge 2 ]
 }
 Lines() { if [ -f "$1" ]; then wc -l < "$1"; else echo 0; fi; }
