@@ -15,21 +15,15 @@
 
 namespace vitrelle {
 
-struct PictureFeed::State {
-    PictureFeedOptions options;
-    std::atomic<bool> stop{false};
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool finished = false;  // no picture comes after the ready one
-    bool ready = false;
-    SquarePicture readyPicture;
-};
-
 namespace {
 
-// Why files were left out, for the summary line.
-struct LeftOut {
-    size_t count[6] = {};
+// What the first round found, for the summary line.
+struct Tally {
+    bool rootOpened = false;
+    bool given = false;  // the summary line went out
+    size_t found = 0;    // names that count as pictures
+    size_t good = 0;     // decoded in the first round
+    size_t count[6] = {};  // left out, by PictureFailure
     int unreadableError = 0;
     size_t folders = 0;  // folders that could not be read
 
@@ -40,7 +34,10 @@ struct LeftOut {
     }
 };
 
-std::string SummaryLine(const std::string& folder, size_t good, const LeftOut& out) {
+// After the first round: how many pictures, and what was left out and why.
+// Before it ends (the run ends first): how many were found, and what was
+// left out of those tried.
+std::string SummaryLine(const std::string& folder, const Tally& out, bool roundDone) {
     struct Kind {
         PictureFailure failure;
         const char* text;
@@ -52,7 +49,12 @@ std::string SummaryLine(const std::string& folder, size_t good, const LeftOut& o
         {PictureFailure::NotAFile, "not plain files"},
         {PictureFailure::Unreadable, "unreadable"},
     };
-    std::string line = "vitrelle: " + folder + ": " + std::to_string(good) + (good == 1 ? " picture" : " pictures");
+    std::string line = "vitrelle: " + folder + ": ";
+    if (roundDone) {
+        line += std::to_string(out.good) + (out.good == 1 ? " picture" : " pictures");
+    } else {
+        line += std::to_string(out.found) + (out.found == 1 ? " file" : " files") + " found";
+    }
     const size_t files = out.Files();
     if (files > 0) {
         line += ", " + std::to_string(files) + (files == 1 ? " file" : " files") + " left out (";
@@ -71,6 +73,21 @@ std::string SummaryLine(const std::string& folder, size_t good, const LeftOut& o
         line += ", " + std::to_string(out.folders) + (out.folders == 1 ? " folder" : " folders") + " unreadable";
     return line;
 }
+
+}  // namespace
+
+struct PictureFeed::State {
+    PictureFeedOptions options;
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool finished = false;  // no picture comes after the ready one
+    bool ready = false;
+    SquarePicture readyPicture;
+    Tally tally;
+};
+
+namespace {
 
 class Worker : public platform::FolderWalkVisitor {
 public:
@@ -107,6 +124,18 @@ private:
         }
     }
 
+    void ReportSummary() {
+        std::string line;
+        {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            Tally& tally = state_->tally;
+            if (!tally.rootOpened || tally.given) return;
+            tally.given = true;
+            line = SummaryLine(options_.folder, tally, true);
+        }
+        Report(line);
+    }
+
     void Search() {
         platform::FolderWalkLimits limits;
         limits.maxDepth = options_.maxDepth;
@@ -120,8 +149,12 @@ private:
             Report("vitrelle: " + options_.folder + ": the search stopped after " + std::to_string(options_.maxEntries) +
                    " entries; the pictures found so far are shown");
         }
-        leftOut_.folders = walk.unreadableFolders;
-        rootOpened_ = walk.rootOpened;
+        {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->tally.folders = walk.unreadableFolders;
+            state_->tally.rootOpened = walk.rootOpened;
+            state_->tally.found = paths_.size();
+        }
         if (options_.searchFirst) {
             // Name order, then the seed alone decides the picks.
             std::sort(paths_.begin(), paths_.end());
@@ -147,14 +180,17 @@ private:
         if (Stopped()) return true;
         if (failure != PictureFailure::None) {
             if (round_ == 0) {
-                ++leftOut_.count[size_t(failure)];
-                if (failure == PictureFailure::Unreadable && leftOut_.unreadableError == 0) leftOut_.unreadableError = error;
+                std::lock_guard<std::mutex> lock(state_->mutex);
+                Tally& tally = state_->tally;
+                ++tally.count[size_t(failure)];
+                if (failure == PictureFailure::Unreadable && tally.unreadableError == 0) tally.unreadableError = error;
             }
             bad_.push_back(index);
             return true;
         }
         if (round_ == 0) ++good_;
         std::unique_lock<std::mutex> lock(state_->mutex);
+        if (round_ == 0) state_->tally.good = good_;
         state_->changed.wait(lock, [this] { return !state_->ready || Stopped(); });
         if (Stopped()) return true;
         std::swap(state_->readyPicture, work_);
@@ -170,7 +206,7 @@ private:
         }
         while (!Stopped()) {
             if (DecodeOne()) continue;
-            if (round_ == 0 && rootOpened_) Report(SummaryLine(options_.folder, good_, leftOut_));
+            if (round_ == 0) ReportSummary();
             if (good_ == 0 || good_ <= options_.keepsAll) return;
             // The next round: every picture that decoded, in a new order.
             std::sort(bad_.begin(), bad_.end());
@@ -189,8 +225,6 @@ private:
     std::vector<uint32_t> bad_;   // paths that did not decode
     SquarePicture work_;
     size_t good_ = 0;  // pictures that decoded in the first round
-    LeftOut leftOut_;
-    bool rootOpened_ = false;
     int round_ = 0;
 };
 
@@ -208,8 +242,24 @@ PictureFeed::PictureFeed(PictureFeedOptions options) : state_(std::make_shared<S
 
 PictureFeed::~PictureFeed() {
     state_->stop = true;
-    std::lock_guard<std::mutex> lock(state_->mutex);
-    state_->changed.notify_all();
+    std::string line;
+    {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->changed.notify_all();
+        // A large folder's first round outlasts most runs: its summary then
+        // says what was seen so far.
+        Tally& tally = state_->tally;
+        if (tally.rootOpened && !tally.given) {
+            tally.given = true;
+            line = SummaryLine(state_->options.folder, tally, false);
+        }
+    }
+    if (line.empty()) return;
+    if (state_->options.report) {
+        state_->options.report(line);
+    } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
 }
 
 bool PictureFeed::TakeReady(SquarePicture* picture) {

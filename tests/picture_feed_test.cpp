@@ -193,16 +193,18 @@ TEST(PictureFeedTest, TheFrameLoopNeverWaitsForADecodeNorDoesTheEnd) {
     for (int i = 0; i < 3; ++i) Touch(dir.path() + "/p" + std::to_string(i) + ".jpg");
     gOpen = false;
     gStarted = 0;
+    std::vector<std::string> lines;
     auto feed = std::make_unique<PictureFeed>([&] {
-        PictureFeedOptions options = Options(dir.path());
+        PictureFeedOptions options = Options(dir.path(), &lines);
         options.decode = &GatedDecode;
-        options.searchFirst = false;
         return options;
     }());
     while (gStarted == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     SquarePicture picture;
     for (int frame = 0; frame < 100; ++frame) EXPECT_FALSE(feed->TakeReady(&picture));
     feed.reset();  // the decode in progress is not waited for
+    // The first round never ended: the summary says what was found.
+    EXPECT_EQ(lines, (std::vector<std::string>{"vitrelle: " + dir.path() + ": 3 files found"}));
     {
         std::lock_guard<std::mutex> lock(gGateMutex);
         gOpen = true;

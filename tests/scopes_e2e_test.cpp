@@ -32,6 +32,7 @@ const Colour kParlorCream = [](const uint8_t* p) { return p[0] == 255 && p[1] ==
 const Colour kPhotoYellow = [](const uint8_t* p) { return p[0] == 255 && p[1] == 255 && p[2] >= 203 && p[2] <= 205; };
 const Colour kRed = [](const uint8_t* p) { return p[0] > 200 && p[1] < 60 && p[2] < 60; };
 const Colour kGreen = [](const uint8_t* p) { return p[0] < 60 && p[1] > 200 && p[2] < 60; };
+const Colour kBlue = [](const uint8_t* p) { return p[0] < 60 && p[1] < 60 && p[2] > 200; };
 const Colour kMagenta = [](const uint8_t* p) { return p[0] > 200 && p[1] < 60 && p[2] > 200; };
 const Colour kWhite = [](const uint8_t* p) { return p[0] == 255 && p[1] == 255 && p[2] == 255; };
 
@@ -160,6 +161,59 @@ TEST_F(ScopesE2eTest, PhotosWithoutAFolderUseTheDaemonsImageDirectory) {
     XDestroyWindow(display(), window);
     XSync(display(), False);
     EXPECT_TRUE(EndsWithZero(*saver, 10));
+}
+
+// A real picture folder: thousands of entries in nested subfolders (links to
+// a few large photos of distinct colours), a hidden folder of another colour,
+// side files, broken files and a dangling link. The saver starts at once and
+// ends on a key while the pictures load; every colour of the subfolders
+// shows, the hidden one never does, and once pictures came no plain square
+// is left.
+TEST_F(ScopesE2eTest, APictureTreeStartsAtOnceAndShowsItsSubfoldersButNotItsHiddenOne) {
+    const std::string store = Folder("store");
+    WriteBytes(store + "/red.jpg", MakeFlatJpeg(3000, 2000, 255, 0, 0));
+    WriteBytes(store + "/green.jpg", MakeFlatJpeg(2000, 3000, 0, 255, 0));
+    WriteBytes(store + "/blue.png", MakeFlatPng(2400, 1600, 0, 0, 255));
+    const std::string tree = Folder("Pictures");
+    const char* const large[] = {"red.jpg", "green.jpg", "blue.png"};
+    for (int i = 0; i < 3000; ++i) {
+        const std::string folder = tree + "/" + std::to_string(2000 + i % 7) + "/" + std::to_string(i % 12 + 1);
+        std::filesystem::create_directories(folder);
+        std::filesystem::create_symlink(store + "/" + large[i % 3], folder + "/IMG_" + std::to_string(i) + ".JPG");
+    }
+    std::filesystem::create_directories(tree + "/.thumbnails");
+    WriteBytes(tree + "/.thumbnails/m.png", MakeFlatPng(64, 64, 255, 0, 255));
+    WriteBytes(tree + "/2001/._IMG_0001.JPG", {0, 5, 22, 7, 0, 2, 0, 0});
+    const std::vector<uint8_t> jpeg = MakeFlatJpeg(64, 64, 255, 0, 255);
+    WriteBytes(tree + "/2002/cut.jpg", std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + long(jpeg.size() / 2)));
+    WriteBytes(tree + "/2003/notes.jpg", {'h', 'i'});
+    std::filesystem::create_symlink(tree + "/nowhere", tree + "/2004/gone.jpg");
+
+    // In /s, a key during the first seconds ends it.
+    {
+        auto saver = Start({"/s", "--scope", "2", "--photos", tree});
+        ASSERT_NE(WaitForWindow(display(), "SaverWindow", 10), 0u) << saver->StandardError();
+        Pause(0.5);
+        PressKey(display(), "space");
+        EXPECT_TRUE(EndsWithZero(*saver, 5)) << saver->StandardError();
+    }
+
+    const Window window = MapTopLevel(display(), 0, 0, 320, 240);
+    auto saver = Start({"--window-id", std::to_string(window), "--scope", "2", "--photos", tree});
+    EXPECT_TRUE(ShowsEach(window, *saver, {{"yellow", kPhotoYellow}}, 5)) << "no first frame within 5 s";
+    EXPECT_TRUE(ShowsEach(window, *saver, {{"red", kRed}, {"green", kGreen}, {"blue", kBlue}}));
+    for (int shot = 0; shot < 20; ++shot) {
+        const Screenshot picture = Capture(display(), window);
+        EXPECT_FALSE(Shows(picture, kMagenta)) << "the hidden folder showed";
+        EXPECT_FALSE(Shows(picture, kWhite)) << "a plain square after the pictures came";
+        Pause(0.2);
+    }
+    XDestroyWindow(display(), window);
+    XSync(display(), False);
+    EXPECT_TRUE(EndsWithZero(*saver, 10));
+    const std::string said = saver->StandardError();
+    // The first round of 3,003 files outlasts the run: the end says what was found.
+    EXPECT_NE(said.find("vitrelle: " + tree + ": 3003 files found"), std::string::npos) << said;
 }
 
 }  // namespace
