@@ -20,15 +20,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Nothing here may hang: the whole run has a bound of its own.
-if [ -z "${VITRELLE_DAEMON_TEST_BOUNDED:-}" ]; then
-  export VITRELLE_DAEMON_TEST_BOUNDED=1
-  exec timeout -k 10 300 bash "$0" "$@"
-fi
+source scripts/checks.sh
+source scripts/process-checks.sh
+bounded VITRELLE_DAEMON_TEST_BOUNDED 300 "$0" "$@"
 
 build=$(realpath "${1:-build}")
 started=$(date +%s%N)
-source scripts/checks.sh
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 for f in "$build/vitrelle" "$build/vitrelle-screenshot" "$build/CPackConfig.cmake"; do
   if [ ! -e "$f" ]; then
@@ -85,31 +82,6 @@ else
   as_user() { env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY="$display" "$@"; }
 fi
 
-gone() {  # the process has ended (reaped, or a zombie nobody reaps yet)
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2> /dev/null || true)
-  [ -z "$state" ] || [ "$state" = Z ]
-}
-wait_gone() {  # wait_gone PID SECONDS: true when it ended in time
-  local end=$(($(now_ms) + $2 * 1000))
-  while ! gone "$1"; do
-    [ "$(now_ms)" -lt "$end" ] || return 1
-    sleep 0.02
-  done
-}
-logged() { wait_for_log "$@" > /dev/null; }
-wait_for_log() {  # wait_for_log PATTERN SECONDS: prints the first match
-  local end=$(($(now_ms) + $2 * 1000)) line
-  while :; do
-    line=$(grep -E -m1 -- "$1" "$log" 2> /dev/null || true)
-    if [ -n "$line" ]; then
-      echo "$line"
-      return 0
-    fi
-    [ "$(now_ms)" -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
 
 # --- Installed into a prefix of its own -------------------------------------
 timeout 60 cmake --install "$build" --prefix "$prefix" > "$work/install.log"

@@ -15,20 +15,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # Nothing here may hang: the whole run has a bound of its own.
-if [ -z "${VITRELLE_MATE_TEST_BOUNDED:-}" ]; then
-  export VITRELLE_MATE_TEST_BOUNDED=1
-  exec timeout -k 10 240 bash "$0" "$@"
-fi
+source scripts/checks.sh
+source scripts/process-checks.sh
+bounded VITRELLE_MATE_TEST_BOUNDED 240 "$0" "$@"
 
 build=$(realpath "${1:-build}")
 started=$(date +%s%N)
-source scripts/checks.sh
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
-give_up() {
-  fail "$1"
-  checks_summary mate
-  exit 1
-}
+give_up() { give_up_stage mate "$1"; }
 
 for f in "$build/vitrelle-screenshot" "$build/CPackConfig.cmake"; do
   [ -e "$f" ] || give_up "$f is missing: build first (scripts/build.sh)"
@@ -70,43 +63,6 @@ in_namespace() {
     'mount --bind "$1" /usr/libexec/xscreensaver && shift && exec "$@"' _ "$work/hacks" "$@"
 }
 
-gone() {  # the process has ended (reaped, or a zombie nobody reaps yet)
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2> /dev/null || true)
-  [ -z "$state" ] || [ "$state" = Z ]
-}
-wait_gone() {  # wait_gone PID SECONDS: true when it ended in time
-  local end=$(($(now_ms) + $2 * 1000))
-  while ! gone "$1"; do
-    [ "$(now_ms)" -lt "$end" ] || return 1
-    sleep 0.02
-  done
-}
-wait_for_log() {  # wait_for_log PATTERN SECONDS: prints the first match
-  local end=$(($(now_ms) + $2 * 1000)) line
-  while :; do
-    line=$(grep -E -m1 -- "$1" "$log" 2> /dev/null || true)
-    if [ -n "$line" ]; then
-      echo "$line"
-      return 0
-    fi
-    [ "$(now_ms)" -lt "$end" ] || return 1
-    sleep 0.1
-  done
-}
-logged() { wait_for_log "$@" > /dev/null; }
-# packaged_vitrelle: the pid of the running packaged program, if any.
-packaged_vitrelle() {
-  local exe
-  for exe in /proc/[0-9]*/exe; do
-    if [ "$(readlink "$exe" 2> /dev/null)" = "$root/usr/bin/vitrelle" ]; then
-      exe=${exe#/proc/}
-      echo "${exe%/exe}"
-      return 0
-    fi
-  done
-  return 1
-}
 command_() { as_user timeout 10 mate-screensaver-command "$@" > /dev/null 2>&1; }
 
 cleanup() {

@@ -6,6 +6,7 @@
 #include <jpeglib.h>
 
 #include <cstdlib>
+#include <cstring>
 
 namespace vitrelle::test {
 namespace {
@@ -59,8 +60,8 @@ std::vector<uint8_t> MakeFlatPng(int width, int height, uint8_t r, uint8_t g, ui
     return MakePng(width, height, a >= 0 ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB, pixels);
 }
 
-std::vector<uint8_t> MakeJpeg(int width, int height, int components, const std::vector<uint8_t>& pixels,
-                              bool progressive, int quality) {
+std::vector<uint8_t> MakeJpegFromRows(int width, int height, int components, int inSpace, int storedSpace,
+                                      bool progressive, int quality, const std::function<void(int y, uint8_t* row)>& row) {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
     info.err = jpeg_std_error(&error);
@@ -71,20 +72,33 @@ std::vector<uint8_t> MakeJpeg(int width, int height, int components, const std::
     info.image_width = JDIMENSION(width);
     info.image_height = JDIMENSION(height);
     info.input_components = components;
-    info.in_color_space = components == 3 ? JCS_RGB : JCS_GRAYSCALE;
+    info.in_color_space = J_COLOR_SPACE(inSpace);
     jpeg_set_defaults(&info);
+    jpeg_set_colorspace(&info, J_COLOR_SPACE(storedSpace));
     jpeg_set_quality(&info, quality, TRUE);
     if (progressive) jpeg_simple_progression(&info);
     jpeg_start_compress(&info, TRUE);
+    std::vector<uint8_t> line(size_t(width) * components);
     while (info.next_scanline < info.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(pixels.data()) + size_t(info.next_scanline) * width * components;
-        jpeg_write_scanlines(&info, &row, 1);
+        row(int(info.next_scanline), line.data());
+        JSAMPROW rows[1] = {line.data()};
+        jpeg_write_scanlines(&info, rows, 1);
     }
     jpeg_finish_compress(&info);
     jpeg_destroy_compress(&info);
     std::vector<uint8_t> out(buffer, buffer + size);
     std::free(buffer);
     return out;
+}
+
+std::vector<uint8_t> MakeJpeg(int width, int height, int components, const std::vector<uint8_t>& pixels,
+                              bool progressive, int quality) {
+    const bool rgb = components == 3;
+    return MakeJpegFromRows(width, height, components, rgb ? JCS_RGB : JCS_GRAYSCALE, rgb ? JCS_YCbCr : JCS_GRAYSCALE,
+                            progressive, quality, [&](int y, uint8_t* line) {
+                                std::memcpy(line, pixels.data() + size_t(y) * width * components,
+                                            size_t(width) * components);
+                            });
 }
 
 std::vector<uint8_t> MakeFlatJpeg(int width, int height, uint8_t r, uint8_t g, uint8_t b) {

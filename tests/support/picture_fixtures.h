@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vitrelle::test {
@@ -15,6 +16,13 @@ std::vector<uint8_t> MakePng(int width, int height, int colourType, const std::v
                              const std::vector<uint8_t>& alpha = {});
 // One colour throughout (RGB, or RGBA when a >= 0).
 std::vector<uint8_t> MakeFlatPng(int width, int height, uint8_t r, uint8_t g, uint8_t b, int a = -1);
+
+// A JPEG whose rows come one at a time from `row(y, samples)`, so that a
+// picture far larger than memory likes need never be held: `components`
+// samples a pixel in libjpeg's colour space `inSpace`, stored as
+// `storedSpace` (J_COLOR_SPACE values).
+std::vector<uint8_t> MakeJpegFromRows(int width, int height, int components, int inSpace, int storedSpace,
+                                      bool progressive, int quality, const std::function<void(int y, uint8_t* row)>& row);
 
 // RGB pixels (components 3) or grey (components 1), baseline or progressive.
 std::vector<uint8_t> MakeJpeg(int width, int height, int components, const std::vector<uint8_t>& pixels,

@@ -9,39 +9,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "tests/support/picture_fixtures.h"
+
 namespace vitrelle::test {
 namespace {
-
-std::vector<uint8_t> Compress(int width, int height, int components, J_COLOR_SPACE in, J_COLOR_SPACE stored,
-                              bool progressive, int quality, const std::function<void(int, uint8_t*)>& row) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = components;
-    info.in_color_space = in;
-    jpeg_set_defaults(&info);
-    jpeg_set_colorspace(&info, stored);
-    jpeg_set_quality(&info, quality, TRUE);
-    if (progressive) jpeg_simple_progression(&info);
-    jpeg_start_compress(&info, TRUE);
-    std::vector<uint8_t> line(size_t(width) * components);
-    while (info.next_scanline < info.image_height) {
-        row(int(info.next_scanline), line.data());
-        JSAMPROW rows[1] = {line.data()};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
-}
 
 void Check(const heif_error& error) {
     if (error.code != heif_error_Ok) {
@@ -59,14 +30,14 @@ heif_error Append(heif_context*, const void* data, size_t size, void* userdata) 
 }  // namespace
 
 std::vector<uint8_t> MakeCmykJpeg(int width, int height, const std::vector<uint8_t>& invertedCmyk, bool ycck) {
-    return Compress(width, height, 4, JCS_CMYK, ycck ? JCS_YCCK : JCS_CMYK, false, 95, [&](int y, uint8_t* line) {
+    return MakeJpegFromRows(width, height, 4, JCS_CMYK, ycck ? JCS_YCCK : JCS_CMYK, false, 95, [&](int y, uint8_t* line) {
         std::memcpy(line, invertedCmyk.data() + size_t(y) * width * 4, size_t(width) * 4);
     });
 }
 
 std::vector<uint8_t> MakeJpegByRows(int width, int height, bool progressive, int quality,
                                     const std::function<void(int y, uint8_t* rgb)>& row) {
-    return Compress(width, height, 3, JCS_RGB, JCS_YCbCr, progressive, quality, row);
+    return MakeJpegFromRows(width, height, 3, JCS_RGB, JCS_YCbCr, progressive, quality, row);
 }
 
 std::vector<uint8_t> MakeWebp(int width, int height, int channels, const std::vector<uint8_t>& pixels, bool lossless) {
