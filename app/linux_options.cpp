@@ -138,6 +138,11 @@ bool RunModeArgumentsOnly(const std::vector<std::string>& args) {
     return true;
 }
 
+std::optional<uint32_t> InstanceSeed(bool underDaemon, int64_t now, int64_t pid) {
+    if (!underDaemon) return std::nullopt;
+    return uint32_t(now) ^ (uint32_t(pid) * 2654435761u);
+}
+
 std::string JoinCommandLine(const std::vector<std::string>& args) {
     // The saver's parser skips the name up to the first space, or between
     // two quotes when it starts with one; it cannot skip a name that holds a

@@ -11,6 +11,8 @@
 // Every other argument keeps its meaning, in order.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +48,12 @@ std::string VersionText();
 // own: a run mode (one letter after "/" or "-", maybe with ":N") or a
 // number (a window id after /p or /c).
 bool RunModeArgumentsOnly(const std::vector<std::string>& args);
+
+// The engine's seed for this run: under the daemon (which starts one saver
+// per monitor in the same second) the calendar time mixed with the process
+// id, so that each monitor has a picture of its own; otherwise none, and the
+// engine seeds itself from the calendar time.
+std::optional<uint32_t> InstanceSeed(bool underDaemon, int64_t now, int64_t pid);
 
 // The arguments as one command line: the program name quoted when it holds
 // a space ("vitrelle" in its place when it holds a quote), then each

@@ -151,8 +151,7 @@ int main(int argc, char** argv) {
     actions.frameDelayMicroseconds = options.daemon.delayMicroseconds;
     // The daemons start one saver per monitor in the same second: under the
     // daemon each mixes its process id into the seed, for a picture of its own.
-    std::optional<uint32_t> seed;
-    if (underDaemon) seed = uint32_t(std::time(nullptr)) ^ (uint32_t(getpid()) * 2654435761u);
+    const std::optional<uint32_t> seed = app::InstanceSeed(underDaemon, std::time(nullptr), getpid());
     // --scope, and for the Photos scope the folder: --photos, else under the
     // daemon the picture folder of its own settings, else Photos/ (TGA only).
     if (options.scope > 0 || seed) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,21 @@ TEST(DaemonOptionsTest, TakesTheStandardOptionsOfTheDaemonsDisplayModes) {
         SCOPED_TRACE(bad[0]);
         EXPECT_FALSE(Parse(bad).ok);
     }
+}
+
+// Savers the daemon starts in the same second differ by their process ids;
+// outside the daemon the engine keeps its own seeding.
+TEST(DaemonOptionsTest, UnderTheDaemonEachProcessHasASeedOfItsOwn) {
+    const int64_t now = 1766256000;
+    std::set<uint32_t> seeds;
+    for (int64_t pid = 4000; pid < 4016; ++pid) {
+        const std::optional<uint32_t> seed = InstanceSeed(true, now, pid);
+        ASSERT_TRUE(seed.has_value());
+        seeds.insert(*seed);
+    }
+    EXPECT_EQ(seeds.size(), 16u);
+    EXPECT_EQ(InstanceSeed(true, now, 4000), InstanceSeed(true, now, 4000));
+    EXPECT_FALSE(InstanceSeed(false, now, 4000).has_value());
 }
 
 // In a window it does not own, only the saver's own run mode may remain.
