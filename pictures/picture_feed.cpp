@@ -83,6 +83,7 @@ struct PictureFeed::State {
     std::condition_variable changed;
     bool finished = false;  // no picture comes after the ready one
     bool ready = false;
+    bool decoding = false;  // a decode is in progress
     SquarePicture readyPicture;
     Tally tally;
 };
@@ -175,8 +176,20 @@ private:
         pool_[pick] = pool_.back();
         pool_.pop_back();
         int error = 0;
+        {
+            // Checked with the flag set, so that the end sees either no
+            // decode (and waits for the worker) or one in progress (and
+            // does not).
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            if (Stopped()) return true;
+            state_->decoding = true;
+        }
         const PictureFailure failure =
             options_.decode(paths_[index].c_str(), options_.maxSide, &work_, &error);
+        {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->decoding = false;
+        }
         if (Stopped()) return true;
         if (failure != PictureFailure::None) {
             if (round_ == 0) {
@@ -234,7 +247,7 @@ PictureFeed::PictureFeed(PictureFeedOptions options) : state_(std::make_shared<S
     state_->options = std::move(options);
     std::shared_ptr<State> state = state_;
     try {
-        std::thread([state] { Worker(state).Run(); }).detach();
+        worker_ = std::thread([state] { Worker(state).Run(); });
     } catch (const std::system_error&) {
         state_->finished = true;  // no thread: no pictures, plain squares
     }
@@ -243,15 +256,27 @@ PictureFeed::PictureFeed(PictureFeedOptions options) : state_(std::make_shared<S
 PictureFeed::~PictureFeed() {
     state_->stop = true;
     std::string line;
+    bool decoding = false;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         state_->changed.notify_all();
+        decoding = state_->decoding;
         // A large folder's first round outlasts most runs: its summary then
         // says what was seen so far.
         Tally& tally = state_->tally;
         if (tally.rootOpened && !tally.given) {
             tally.given = true;
             line = SummaryLine(state_->options.folder, tally, false);
+        }
+    }
+    // An idle worker ends at once, and is waited for; one in a decode is let
+    // go, to end after it (the state is shared), so that ending never waits
+    // for a large picture.
+    if (worker_.joinable()) {
+        if (decoding) {
+            worker_.detach();
+        } else {
+            worker_.join();
         }
     }
     if (line.empty()) return;

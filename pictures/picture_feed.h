@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pictures/square_picture.h"
@@ -41,8 +42,8 @@ struct PictureFeedOptions {
 class PictureFeed : public PictureSource {
 public:
     explicit PictureFeed(PictureFeedOptions options);
-    // Asks the worker to end and lets it go: it ends after the decode in
-    // progress, which nobody waits for.
+    // Asks the worker to end: an idle one is waited for, one in a decode is
+    // let go and ends after it, which nobody waits for.
     ~PictureFeed() override;
     PictureFeed(const PictureFeed&) = delete;
     PictureFeed& operator=(const PictureFeed&) = delete;
@@ -60,6 +61,7 @@ public:
 
 private:
     std::shared_ptr<State> state_;
+    std::thread worker_;
 };
 
 }  // namespace vitrelle

@@ -15,7 +15,11 @@ preset=default
 
 # Leaks inside the GL, GLU, X and freeglut libraries are theirs, not ours.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0"
+# The dynamic TLS blocks of the decoders' libraries (libheif's codecs among
+# them) give LeakSanitizer's tracer a range it cannot read, and it crashes at
+# exit: it does not follow dynamic TLS (a leak is still found; an object held
+# only there would be reported, never missed).
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:intercept_tls_get_addr=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 xvfb-run -a -s "-screen 0 2048x1536x24 -nolisten tcp" \
