@@ -103,14 +103,23 @@ if [ "$display" = : ]; then
 fi
 
 # start_daemon: xscreensaver for the current $home, logging to $home; true
-# when it answers.
+# when it answers. A daemon that has not answered within 30 s (a loaded
+# machine) is ended and started once more; what it and the last question
+# said then goes to the output.
 start_daemon() {
+  local attempt end
   log=$home/xscreensaver.log
-  as_user timeout 240 xscreensaver --no-splash --verbose --log "$log" > "$work/daemon.out" 2>&1 &
-  daemon_pid=$!
-  for _ in $(seq 100); do
-    as_user timeout 5 xscreensaver-command -version > /dev/null 2>&1 && return 0
-    sleep 0.2
+  for attempt in 1 2; do
+    as_user timeout 240 xscreensaver --no-splash --verbose --log "$log" > "$work/daemon.out" 2>&1 &
+    daemon_pid=$!
+    end=$(($(now_ms) + 30000))
+    while [ "$(now_ms)" -lt "$end" ]; do
+      as_user timeout 5 xscreensaver-command -version > "$work/command.out" 2>&1 && return 0
+      sleep 0.2
+    done
+    echo "daemon: no answer from xscreensaver (attempt $attempt):"
+    sed 's/^/  /' "$work/daemon.out" "$work/command.out" 2> /dev/null | tail -n 20
+    stop_daemon
   done
   return 1
 }
