@@ -40,14 +40,6 @@ vitrelle::UserPhotoOptions PhotoOrder() {
     return options;
 }
 
-double Seconds() {
-    vitrelle::platform::PerfCounter& counter = vitrelle::platform::SystemPerfCounter();
-    int64_t frequency = 1, ticks = 0;
-    if (!counter.QueryFrequency(&frequency) || frequency <= 0) return 0;
-    counter.QueryCounter(&ticks);
-    return double(ticks) / double(frequency);
-}
-
 // The frames the engine draws, swapped or onto the front buffer (trail
 // frames), and when the first one began, for the rate printed at the end.
 struct FrameCount {
@@ -60,7 +52,7 @@ class CountingRenderer : public vitrelle::shell::FrameRenderer {
 public:
     explicit CountingRenderer(std::unique_ptr<FrameRenderer> engine) : engine_(std::move(engine)) {}
     bool RenderFrame(uint32_t flags) override {
-        if (gFrameCount.frames++ == 0) gFrameCount.firstFrame = Seconds();
+        if (gFrameCount.frames++ == 0) gFrameCount.firstFrame = vitrelle::platform::SystemSeconds();
         return engine_->RenderFrame(flags);
     }
     void Resize(int width, int height) override { engine_->Resize(width, height); }
@@ -170,7 +162,7 @@ int main(int argc, char** argv) {
         // From the first frame on: loading and the window's making are not
         // drawing.
         const uint64_t frames = gFrameCount.frames;
-        const double seconds = frames > 0 ? Seconds() - gFrameCount.firstFrame : 0.0;
+        const double seconds = frames > 0 ? platform::SystemSeconds() - gFrameCount.firstFrame : 0.0;
         std::fprintf(stderr, "vitrelle: %llu frames in %.1f s: %.1f frames per second\n",
                      (unsigned long long)frames, seconds,
                      seconds > 0 ? double(frames) / seconds : 0.0);

@@ -74,6 +74,15 @@ std::string SummaryLine(const std::string& folder, const Tally& out, bool roundD
     return line;
 }
 
+// A line to the options' report, else to standard error.
+void Say(const PictureFeedOptions& options, const std::string& line) {
+    if (options.report) {
+        options.report(line);
+    } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+    }
+}
+
 }  // namespace
 
 struct PictureFeed::State {
@@ -117,12 +126,7 @@ private:
     bool Stopped() const { return state_->stop.load(); }
 
     void Report(const std::string& line) {
-        if (Stopped()) return;
-        if (options_.report) {
-            options_.report(line);
-        } else {
-            std::fprintf(stderr, "%s\n", line.c_str());
-        }
+        if (!Stopped()) Say(options_, line);
     }
 
     void ReportSummary() {
@@ -279,12 +283,7 @@ PictureFeed::~PictureFeed() {
             worker_.join();
         }
     }
-    if (line.empty()) return;
-    if (state_->options.report) {
-        state_->options.report(line);
-    } else {
-        std::fprintf(stderr, "%s\n", line.c_str());
-    }
+    if (!line.empty()) Say(state_->options, line);
 }
 
 bool PictureFeed::TakeReady(SquarePicture* picture) {

@@ -18,6 +18,10 @@ public:
 // The system's counter (CLOCK_MONOTONIC in nanoseconds on POSIX).
 PerfCounter& SystemPerfCounter();
 
+// The system's counter in seconds (0 when it cannot be read), for rates
+// measured in real time.
+double SystemSeconds();
+
 // The counter the frame clock reads: the system's unless replaced. Passing
 // nullptr restores the system's; the previous one is returned.
 PerfCounter& ActivePerfCounter();

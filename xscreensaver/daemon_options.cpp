@@ -55,7 +55,7 @@ int TakeDaemonOption(int argc, const char* const* argv, int i, DaemonOptions* op
         if (Is(arg, "display")) options->display = value;
         return 2;
     }
-    if (arg == "--window-id" || arg == "-window-id") {
+    if (Is(arg, "window-id")) {
         if (i + 1 >= argc || !ParseWindowId(argv[i + 1], &options->windowId)) {
             *error = arg + " expects a window id (decimal, or hexadecimal after 0x)";
             return -1;

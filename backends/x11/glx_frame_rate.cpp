@@ -14,14 +14,6 @@ namespace {
 
 constexpr int kFirstGlyph = 32, kGlyphCount = 96;  // printable ASCII
 
-double Seconds() {
-    PerfCounter& counter = SystemPerfCounter();
-    int64_t frequency = 1, ticks = 0;
-    if (!counter.QueryFrequency(&frequency) || frequency <= 0) return 0;
-    counter.QueryCounter(&ticks);
-    return double(ticks) / double(frequency);
-}
-
 class FrameRateRenderer : public shell::FrameRenderer {
 public:
     FrameRateRenderer(Display* display, std::unique_ptr<FrameRenderer> engine, int width, int height)
@@ -47,7 +39,7 @@ public:
 private:
     // The rate over the last second or more.
     void Count() {
-        const double now = Seconds();
+        const double now = SystemSeconds();
         ++frames_;
         if (since_ == 0.0) since_ = now;
         if (now - since_ >= 1.0) {
