@@ -11,7 +11,7 @@ packages=(
   xvfb xauth xdotool x11-utils
   imagemagick libimage-exiftool-perl libjpeg-turbo-progs webp libheif-examples
   xscreensaver file dpkg-dev lintian devscripts
-  mate-screensaver dbus dbus-x11 dconf-cli desktop-file-utils xsecurelock
+  mate-screensaver dbus dbus-x11 dconf-cli libglib2.0-bin desktop-file-utils xsecurelock
 )
 
 bash "$(dirname "$0")/install-packages.sh" "${packages[@]}"
