@@ -10,9 +10,10 @@
 # X sockets) is seen from inside. The root, its mounts and its processes are
 # gone afterwards, also when the run fails or is interrupted.
 #
-# Usage: scripts/test-fresh-root.sh [COMMAND]
-#   COMMAND  what to run in the project folder instead of the README's test
-#            command (for trying the stage itself)
+# Usage: scripts/test-fresh-root.sh [--saver | COMMAND]
+#   --saver  the README's command that builds and runs the saver instead
+#   COMMAND  what to run in the project folder instead (for trying the stage
+#            itself)
 # Environment: VITRELLE_FRESH_ROOT_DIR  where the root is made (/var/tmp)
 #              VITRELLE_FRESH_ROOT_LIMIT  seconds before the run is ended (4800)
 # Needs root. Installs debootstrap and slirp4netns on this machine.
@@ -20,15 +21,19 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
 
-# The README's test command, word for word: the indented line that follows
-# the sentence introducing it.
-readme_test_command() {
-  awk '/^Install what is needed, build and run every test/ { found = 1; next }
+# readme_command INTRODUCTION: a README command, word for word: the first
+# indented line after the line that starts with INTRODUCTION.
+readme_command() {
+  awk -v intro="$1" 'index($0, intro) == 1 { found = 1; next }
        found && /^    [^ ]/ { sub(/^    /, ""); print; exit }' README.md
 }
-command=${1:-$(readme_test_command)}
+case "${1:-}" in
+  "") command=$(readme_command "Install what is needed, build and run every test") ;;
+  --saver) command=$(readme_command "Install what is needed, build and run the saver") ;;
+  *) command=$1 ;;
+esac
 if [ -z "$command" ]; then
-  echo "fresh-root: no test command found in README.md" >&2
+  echo "fresh-root: no such command found in README.md" >&2
   exit 1
 fi
 
