@@ -109,8 +109,16 @@ echo vitrelle-fresh >"$root/etc/hostname"
 printf '127.0.0.1\tlocalhost\n127.0.1.1\tvitrelle-fresh\n::1\tlocalhost ip6-localhost ip6-loopback\n' >"$root/etc/hosts"
 
 # What is committed, not the working tree.
-git clone --quiet --no-local "$repo" "$root/root/vitrelle"
-git -C "$root/root/vitrelle" remote remove origin
+clone=$root/root/vitrelle
+git clone --quiet --no-local "$repo" "$clone"
+head=$(git rev-parse HEAD)
+if [ "$(git -C "$clone" rev-parse HEAD)" != "$head" ]; then
+  # A detached HEAD that no branch holds.
+  git -C "$clone" fetch --quiet "$repo" HEAD
+  git -C "$clone" checkout --quiet --detach FETCH_HEAD
+fi
+git -C "$clone" remote remove origin
+echo "fresh-root: cloned $(git log -1 --format='%h %s' | cut -c1-72)" >&2
 
 # The network namespace, bound to a file so that slirp4netns can join it
 # before the root's processes do.
