@@ -10,6 +10,7 @@
 //                     -crop, dwebp -crop -scale, heif-convert)
 //   BM_FrameTime      frame times (median, 99th percentile) while pictures
 //                     are replaced, against a folder that never changes
+// A line on standard error tells as each case starts and ends.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,6 +28,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/scope_engine.h"
@@ -46,6 +48,26 @@ constexpr int kHeight = 3000;
 using Clock = std::chrono::steady_clock;
 
 double SecondsSince(Clock::time_point begin) { return std::chrono::duration<double>(Clock::now() - begin).count(); }
+
+// A line on standard error as a step starts and one as it ends, with its
+// time: a case runs for up to a minute, and its row of the table comes only
+// at the end. The library may call a case more than once, with more runs
+// each time, until the runs take long enough to measure.
+class Progress {
+public:
+    explicit Progress(std::string what) : what_(std::move(what)), begin_(Clock::now()) {
+        std::fprintf(stderr, "photo bench: %s ...\n", what_.c_str());
+    }
+    Progress(const std::string& name, const benchmark::State& state)
+        : Progress(name + ", " + std::to_string(state.max_iterations) + (state.max_iterations == 1 ? " run" : " runs")) {}
+    ~Progress() { std::fprintf(stderr, "photo bench: %s: done in %.1f s\n", what_.c_str(), SecondsSince(begin_)); }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+private:
+    std::string what_;
+    Clock::time_point begin_;
+};
 
 // A camera-like picture: smooth gradients with some grain, different per photo.
 std::vector<uint8_t> PhotoPixels(int seed) {
@@ -77,6 +99,7 @@ struct Fixture {
     std::string webp, heic;
 
     Fixture() {
+        const Progress progress("making 30 photos of 4000 x 3000 and the folder trees");
         std::string pattern = (std::filesystem::temp_directory_path() / "vitrelle-folder-bench-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) return;
         root = pattern;
@@ -187,6 +210,7 @@ FirstFrame RunInChild(const std::string& folder) {
 
 void BM_FirstFrame(benchmark::State& state) {
     const Fixture& photos = Photos();
+    const Progress progress("BM_FirstFrame/" + std::to_string(state.range(0)), state);
     if (photos.root.empty()) return state.SkipWithError("cannot make the photo folders");
     FirstFrame last;
     for (auto _ : state) {
@@ -203,7 +227,8 @@ BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(30)->Arg(3000)->Arg(30000)->UseManualTime(
 
 // One photo to its square, in this process, against a tool's run on the
 // same file: the tool's time over the same number of runs is a counter.
-void Decode(benchmark::State& state, const std::string& path, const std::string& tool) {
+void Decode(benchmark::State& state, const std::string& name, const std::string& path, const std::string& tool) {
+    const Progress progress(name, state);
     if (path.empty() || !std::filesystem::exists(path)) return state.SkipWithError("no picture (cwebp, heif-enc)");
     vitrelle::SquarePicture picture;
     for (auto _ : state) {
@@ -211,6 +236,7 @@ void Decode(benchmark::State& state, const std::string& path, const std::string&
             return state.SkipWithError("the picture does not decode");
     }
     const int runs = 10;
+    const Progress toolProgress(name + ": " + tool.substr(0, tool.find(' ')) + ", " + std::to_string(runs) + " runs");
     const auto begin = Clock::now();
     for (int i = 0; i < runs; ++i)
         if (Run(tool) != 0) return state.SkipWithError(("the tool failed: " + tool).c_str());
@@ -221,15 +247,15 @@ void Decode(benchmark::State& state, const std::string& path, const std::string&
 void BM_DecodeJpeg(benchmark::State& state) {
     const std::string& photo = Photos().photos.at(0);
     // The scale and crop the decoder itself chooses: 3000 lines to 1500.
-    Decode(state, photo, "djpeg -scale 1/2 -crop 1500x1500+250+0 -outfile /dev/null " + photo);
+    Decode(state, "BM_DecodeJpeg", photo, "djpeg -scale 1/2 -crop 1500x1500+250+0 -outfile /dev/null " + photo);
 }
 void BM_DecodeWebp(benchmark::State& state) {
     const std::string& webp = Photos().webp;
-    Decode(state, webp, "dwebp " + webp + " -crop 500 0 3000 3000 -scale 1024 1024 -ppm -o /dev/null");
+    Decode(state, "BM_DecodeWebp", webp, "dwebp " + webp + " -crop 500 0 3000 3000 -scale 1024 1024 -ppm -o /dev/null");
 }
 void BM_DecodeHeic(benchmark::State& state) {
     const Fixture& photos = Photos();
-    Decode(state, photos.heic, "heif-convert " + photos.heic + " " + photos.root + "/out.png");
+    Decode(state, "BM_DecodeHeic", photos.heic, "heif-convert " + photos.heic + " " + photos.root + "/out.png");
 }
 BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeWebp)->Unit(benchmark::kMillisecond);
@@ -237,8 +263,9 @@ BENCHMARK(BM_DecodeHeic)->Unit(benchmark::kMillisecond);
 
 // 3,000 frames at a simulated 30 frames per second (a picture replaced
 // every 5 s of it from 300 photos), each timed with glFinish.
-void BM_FrameTime(benchmark::State& state, int entries) {
+void BM_FrameTime(benchmark::State& state, const char* name, int entries) {
     const Fixture& photos = Photos();
+    const Progress progress(std::string("BM_FrameTime/") + name, state);
     std::string error;
     auto window = vitrelle::platform::GlxWindow::Create(1280, 720, &error);
     if (!window) return state.SkipWithError("no X display: run under xvfb-run");
@@ -267,8 +294,8 @@ void BM_FrameTime(benchmark::State& state, int entries) {
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[ms.size() * 99 / 100];
 }
-BENCHMARK_CAPTURE(BM_FrameTime, replacing_300, 300)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_FrameTime, unchanging_30, 30)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameTime, replacing_300, "replacing_300", 300)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FrameTime, unchanging_30, "unchanging_30", 30)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -21,6 +21,29 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p build-fuzz/artifacts
 
+# The video decoders that libheif runs, libdav1d (AV1) and libde265 (HEVC),
+# print their own complaints about each damaged input on standard error,
+# hundreds of lines a minute. Those known lines are left out of the log;
+# every other line, libFuzzer's and a sanitizer's report among them, stays.
+decoder_lines='^(Unknown (Metadata )?OBU type [0-9]+( of size [0-9]+)?'
+decoder_lines+='|Error parsing (OBU data|sequence header|frame header)'
+decoder_lines+='|Overrun in OBU bit buffer( into next OBU)?'
+decoder_lines+="|Input validation check '.*' failed in dav1d_[a-z_]+!"
+decoder_lines+='|Frame size [0-9]+x[0-9]+ exceeds limit [0-9]+'
+decoder_lines+='|Malformed ITU-T T\.35 metadata message format'
+decoder_lines+='|Compiled without support for [0-9]+-bit decoding'
+decoder_lines+='|SPS error: .*|SPS header missing, cannot decode SEI|PPS [0-9]+ has not been read)$'
+without_decoder_lines() {
+  local status=0
+  grep --line-buffered -v -E -e "$decoder_lines" || status=$?
+  [ "$status" -le 1 ]  # 1: every line was one of them
+}
+# run COMMAND...: COMMAND with its standard error filtered; its own status
+# (pipefail: the filter itself ends with 0).
+run() {
+  { "$@" 2>&1 1>&3 3>&- | without_decoder_lines >&2 3>&-; } 3>&1
+}
+
 # fuzz NAME CORPUS REGRESSIONS MAX_LEN [libFuzzer options...]
 fuzz() {
   local name=$1 corpus=$2 regressions=$3 max_len=$4
@@ -28,10 +51,10 @@ fuzz() {
   local fuzzer=build-fuzz/tests/fuzz/vitrelle_${name}_fuzzer
   mapfile -t inputs < <(find "$regressions" -type f ! -name README.md | sort)
   if [ ${#inputs[@]} -gt 0 ]; then
-    "$fuzzer" "$@" "${inputs[@]}"
+    run "$fuzzer" "$@" "${inputs[@]}"
   fi
   mkdir -p "$work/$name"
-  if ! "$fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" -max_len="$max_len" -rss_limit_mb=2048 -print_final_stats=1 \
+  if ! run "$fuzzer" -max_total_time="${FUZZ_SECONDS:-60}" -max_len="$max_len" -rss_limit_mb=2048 -print_final_stats=1 \
        -artifact_prefix=build-fuzz/artifacts/"$name"- "$@" "$work/$name" "$corpus"; then
     echo "fuzz: the $name decoder failed on an input in build-fuzz/artifacts/; copy it to $regressions/" >&2
     exit 1

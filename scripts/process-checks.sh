@@ -4,7 +4,6 @@
 #   bounded VARIABLE SECONDS "$0" "$@"   runs the script again under timeout,
 #                                        once (VARIABLE marks the bounded run)
 #   now_ms                               the time in milliseconds
-#   give_up_stage STAGE WHAT             a FAIL line, the summary, status 1
 #   gone PID, wait_gone PID SECONDS      the process has ended (in time)
 #   wait_for_log PATTERN SECONDS         the first line of $log that matches
 #   logged PATTERN SECONDS               the same, quietly
@@ -19,11 +18,6 @@ bounded() {
   fi
 }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
-give_up_stage() {
-  fail "$2"
-  checks_summary "$1"
-  exit 1
-}
 gone() {  # the process has ended (reaped, or a zombie nobody reaps yet)
   local state
   state=$(awk '{print $3}' "/proc/$1/stat" 2> /dev/null || true)

@@ -23,16 +23,13 @@ cd "$(dirname "$0")/.."
 source scripts/checks.sh
 source scripts/process-checks.sh
 bounded VITRELLE_DAEMON_TEST_BOUNDED 300 "$0" "$@"
+checks_begin daemon
 
 build=$(realpath "${1:-build}")
 started=$(date +%s%N)
 
 for f in "$build/vitrelle" "$build/vitrelle-screenshot" "$build/CPackConfig.cmake"; do
-  if [ ! -e "$f" ]; then
-    fail "$f is missing: build first (scripts/build.sh)"
-    checks_summary daemon
-    exit 1
-  fi
+  [ -e "$f" ] || give_up "$f is missing: build first (scripts/build.sh)"
 done
 
 # Everything of the run in one scratch folder in $TMPDIR (or /tmp), which
@@ -64,7 +61,7 @@ cleanup() {
   fi
   rm -rf "$work"
 }
-trap cleanup EXIT
+checks_cleanup=cleanup
 mkdir -p "$home"
 
 # The daemon runs no programs as root: run it as an ordinary user.
@@ -84,9 +81,11 @@ fi
 
 
 # --- Installed into a prefix of its own -------------------------------------
-timeout 60 cmake --install "$build" --prefix "$prefix" > "$work/install.log"
 hack=$prefix/libexec/xscreensaver/vitrelle
-check "cmake --install puts the program where the daemon looks" test -x "$hack" -a -x "$prefix/bin/vitrelle"
+status=0
+timeout 60 cmake --install "$build" --prefix "$prefix" > "$work/install.log" 2>&1 || status=$?
+need -o "$work/install.log" "cmake --install (status $status) puts the program where the daemon looks" \
+  test "$status" -eq 0 -a -x "$hack" -a -x "$prefix/bin/vitrelle"
 
 # --- An X server of its own, on a free display ------------------------------
 Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
@@ -96,11 +95,7 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 display=:$(head -n1 "$work/display" 2> /dev/null || true)
-if [ "$display" = : ]; then
-  fail "Xvfb did not start"
-  checks_summary daemon
-  exit 1
-fi
+[ "$display" != : ] || give_up -o "$work/xvfb.log" "Xvfb starts"
 
 # start_daemon: xscreensaver for the current $home, logging to $home; true
 # when it answers. A daemon that has not answered within 30 s (a loaded
@@ -156,7 +151,7 @@ EOF
 # A list that names vitrelle already, by its path: the command adds nothing.
 cp "$home/.xscreensaver" "$work/by-hand"
 as_user "$prefix/bin/vitrelle" --add-to-xscreensaver > "$work/add.out" 2>&1 || true
-check "--add-to-xscreensaver leaves a list that names vitrelle already as it was" \
+check -o "$work/add.out" "--add-to-xscreensaver leaves a list that names vitrelle already as it was" \
   bash -c 'cmp -s "$1" "$2" && grep -q "already" "$3"' _ "$work/by-hand" "$home/.xscreensaver" "$work/add.out"
 ready=
 start_daemon && ready=1
@@ -168,7 +163,7 @@ line=$(wait_for_log "$started_pattern" 20 || true)
 pid=$(sed -E 's/.* in pid ([0-9]+) on window.*/\1/' <<< "$line")
 window=$(sed -E 's/.* on window (0x[0-9a-fA-F]+).*/\1/' <<< "$line")
 if [ -z "$line" ]; then
-  fail "xscreensaver-command -select 1 starts vitrelle"
+  fail -o "$log" "xscreensaver-command -select 1 starts vitrelle"
 else
   hack_pids+=("$pid")
   check "xscreensaver-command -select 1 starts vitrelle from the installed place" \
@@ -222,8 +217,7 @@ if [ -n "$line" ]; then
   fi
 fi
 if grep -E -i 'crash|unexpectedly terminated|exited abnormally|stopped with|core dumped' "$log" > "$work/bad.txt"; then
-  fail "the daemon's log shows no crash:"
-  sed 's/^/  /' "$work/bad.txt"
+  fail -o "$work/bad.txt" "the daemon's log shows no crash:"
 else
   pass "the daemon's log shows no crash"
 fi
@@ -260,34 +254,34 @@ add() { as_user "$prefix/bin/vitrelle" --add-to-xscreensaver > "$work/add.out" 2
 # that list, then vitrelle, and the daemon, still running, starts the entry.
 new_home home-new
 start_daemon || fail "xscreensaver runs for a user without ~/.xscreensaver"
+# The rest of this user's checks read the file the command makes.
 if add && [ -f "$home/.xscreensaver" ]; then
   pass "--add-to-xscreensaver makes ~/.xscreensaver for a user without one: $(head -n1 "$work/add.out")"
+  list=$(programs "$home/.xscreensaver")
+  check "the new list holds the system's $(wc -l <<< "$system_list") savers in order, then vitrelle" \
+    test -n "$system_list" -a "$list" = "$system_list"$'\n'"$entry"
+  check "the entry is named \"Vitrelle screen saver\"" \
+    grep -q -F "\"Vitrelle screen saver\" $entry" "$home/.xscreensaver"
+  cp "$home/.xscreensaver" "$work/first"
+  add || true
+  check -o "$work/add.out" "a second --add-to-xscreensaver changes nothing: one entry" \
+    bash -c 'cmp -s "$1" "$2" && [ "$(grep -c -F -- "$3" "$2")" -eq 1 ]' _ "$work/first" "$home/.xscreensaver" "$entry"
+  number=$(wc -l <<< "$list")
+  sleep 0.5
+  as_user timeout 10 xscreensaver-command -select "$number" > /dev/null 2>&1 || true
+  line=$(wait_for_log "forked \"$entry\" in pid [0-9]+ on window" 20 || true)
+  pid=$(sed -E 's/.* in pid ([0-9]+) on window.*/\1/' <<< "$line")
+  if [ -n "$line" ]; then
+    hack_pids+=("$pid")
+    check "xscreensaver-command -select $number starts the new entry (pid $pid)" \
+      test "$(readlink "/proc/$pid/exe" 2> /dev/null)" = "$prefix/bin/vitrelle"
+    ends_by_command -deactivate "$pid"
+  else
+    fail "xscreensaver-command -select $number starts the new entry"
+    sed 's/^/  /' "$log" 2> /dev/null | tail -n 20
+  fi
 else
-  fail "--add-to-xscreensaver makes ~/.xscreensaver for a user without one"
-  sed 's/^/  /' "$work/add.out"
-fi
-list=$(programs "$home/.xscreensaver" 2> /dev/null || true)
-check "the new list holds the system's $(wc -l <<< "$system_list") savers in order, then vitrelle" \
-  test -n "$system_list" -a "$list" = "$system_list"$'\n'"$entry"
-check "the entry is named \"Vitrelle screen saver\"" \
-  grep -q -F "\"Vitrelle screen saver\" $entry" "$home/.xscreensaver"
-cp "$home/.xscreensaver" "$work/first"
-add || true
-check "a second --add-to-xscreensaver changes nothing: one entry" \
-  bash -c 'cmp -s "$1" "$2" && [ "$(grep -c -F -- "$3" "$2")" -eq 1 ]' _ "$work/first" "$home/.xscreensaver" "$entry"
-number=$(wc -l <<< "$list")
-sleep 0.5
-as_user timeout 10 xscreensaver-command -select "$number" > /dev/null 2>&1 || true
-line=$(wait_for_log "forked \"$entry\" in pid [0-9]+ on window" 20 || true)
-pid=$(sed -E 's/.* in pid ([0-9]+) on window.*/\1/' <<< "$line")
-if [ -n "$line" ]; then
-  hack_pids+=("$pid")
-  check "xscreensaver-command -select $number starts the new entry (pid $pid)" \
-    test "$(readlink "/proc/$pid/exe" 2> /dev/null)" = "$prefix/bin/vitrelle"
-  ends_by_command -deactivate "$pid"
-else
-  fail "xscreensaver-command -select $number starts the new entry"
-  sed 's/^/  /' "$log" 2> /dev/null | tail -n 20
+  fail -o "$work/add.out" "--add-to-xscreensaver makes ~/.xscreensaver for a user without one"
 fi
 stop_daemon
 
@@ -309,14 +303,14 @@ only_added() {  # only_added OLD NEW: NEW is OLD, byte for byte, with entry line
   changes=$(diff "$1" "$2" || true)
   [ -n "$changes" ] && ! grep -q '^<' <<< "$changes" && ! grep '^>' <<< "$changes" | grep -q -v -E '\\n\\$'
 }
-check "every line of a user's own file stays byte for byte; only entries are added" \
+check -o "$work/add.out" "every line of a user's own file stays byte for byte; only entries are added" \
   only_added "$work/own" "$home/.xscreensaver"
 check "the user's list, the system's savers it lacked, then vitrelle" \
   test "$list" = "maze --root"$'\n'"rocks --root"$'\n'"glplanet --root"$'\n'"$missing"$'\n'"$entry"
 check "the file keeps its mode 600" test "$(stat -c %a "$home/.xscreensaver")" = 600
 cp "$home/.xscreensaver" "$work/first"
 add || true
-check "run twice on the user's file: one entry" \
+check -o "$work/add.out" "run twice on the user's file: one entry" \
   bash -c 'cmp -s "$1" "$2" && [ "$(grep -c -F -- "$3" "$2")" -eq 1 ]' _ "$work/first" "$home/.xscreensaver" "$entry"
 
 # --- Entries as the daemon reads them ---------------------------------------
@@ -370,7 +364,7 @@ for form in "${forms[@]}"; do
   with_programs "$home/.xscreensaver" "maze --root" "$form"
   cp "$home/.xscreensaver" "$work/forms"
   add || true
-  check "a list that names vitrelle as $(printf '%q' "$form" | cut -c1-60) is left as it was" \
+  check -o "$work/add.out" "a list that names vitrelle as $(printf '%q' "$form" | cut -c1-60) is left as it was" \
     bash -c 'cmp -s "$1" "$2" && grep -q "already.*(entry 2)" "$3"' _ "$work/forms" "$home/.xscreensaver" "$work/add.out"
 done
 # And the daemon takes each form that names the program for vitrelle.
@@ -400,7 +394,7 @@ cp "$work/names" "$home/.xscreensaver"
 add || true
 number=$(sed -n -E 's/.*\(entry ([0-9]+) of the list\).*/\1/p' "$work/add.out")
 list=$(programs "$home/.xscreensaver")
-check "maze and antmaze are not copied; attraction and blitspin are (entry $number is vitrelle)" \
+check -o "$work/add.out" "maze and antmaze are not copied; attraction and blitspin are (entry $number is vitrelle)" \
   test -n "$number" -a "$(grep -c -x -e 'maze --root' -e 'antmaze --root' <<< "$list")" -eq 0 \
   -a "$(grep -c -x -e 'attraction --root' -e 'blitspin --root' <<< "$list")" -eq 4
 cp "$home/.xscreensaver" "$work/names-added"
@@ -433,8 +427,7 @@ fi
 if timeout 120 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1; then
   pass "cpack -G DEB builds the package"
 else
-  fail "cpack -G DEB builds the package"
-  sed 's/^/  /' "$work/cpack.log"
+  fail -o "$work/cpack.log" "cpack -G DEB builds the package"
 fi
 deb=$(ls "$work"/package/vitrelle_*.deb 2> /dev/null | head -n1 || true)
 contents=$(dpkg-deb -c "$deb" 2> /dev/null | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' || true)
@@ -480,7 +473,7 @@ if timeout 60 hardening-check --nocfprotection "$unpacked/usr/bin/vitrelle" > "$
 else
   fail "hardening-check on the packaged program"
 fi
-sed 's/^/  /' "$work/hardening.txt"
+shown "$work/hardening.txt"
 # Plain, then with the info and pedantic tags, which are reported.
 lint() {  # lint NAME OPTION...: true without errors and warnings
   local name=$1
@@ -493,4 +486,4 @@ check "lintian: no error and no warning" lint plain --fail-on error,warning
 check "lintian --info --pedantic -I: no error and no warning" lint pedantic --info --pedantic --display-info
 
 echo "daemon: the test took $((($(date +%s%N) - started) / 1000000)) ms"
-checks_summary daemon
+checks_end

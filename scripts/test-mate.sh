@@ -18,10 +18,10 @@ cd "$(dirname "$0")/.."
 source scripts/checks.sh
 source scripts/process-checks.sh
 bounded VITRELLE_MATE_TEST_BOUNDED 240 "$0" "$@"
+checks_begin mate
 
 build=$(realpath "${1:-build}")
 started=$(date +%s%N)
-give_up() { give_up_stage mate "$1"; }
 
 for f in "$build/vitrelle-screenshot" "$build/CPackConfig.cmake"; do
   [ -e "$f" ] || give_up "$f is missing: build first (scripts/build.sh)"
@@ -81,13 +81,11 @@ cleanup() {
   fi
   rm -rf "$work"
 }
-trap cleanup EXIT
+checks_cleanup=cleanup
 
 # --- The package, unpacked --------------------------------------------------
-if ! timeout 120 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1; then
-  sed 's/^/  /' "$work/cpack.log"
-  give_up "cpack -G DEB builds the package"
-fi
+timeout 120 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1 ||
+  give_up -o "$work/cpack.log" "cpack -G DEB builds the package"
 deb=$(ls "$work"/package/vitrelle_*.deb)
 dpkg-deb -x "$deb" "$root"
 entry=$root/usr/share/applications/screensavers/vitrelle.desktop
@@ -109,7 +107,7 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 display=:$(head -n1 "$work/display" 2> /dev/null || true)
-[ "$display" != : ] || give_up "Xvfb did not start"
+[ "$display" != : ] || give_up -o "$work/xvfb.log" "Xvfb starts"
 
 # A bus of the session's own, in the scratch home, that starts no services:
 # the settings are read from the dconf file below, not through dconf's.
@@ -127,9 +125,9 @@ cat > "$work/bus.conf" << EOF
 EOF
 bus=
 bus=$(as_user timeout 5 dbus-daemon --config-file="$work/bus.conf" --fork --print-address=1 --print-pid=3 \
-  3> "$work/bus.pid" | head -n1 || true)
+  3> "$work/bus.pid" 2> "$work/bus.err" | head -n1 || true)
 bus_pid=$(head -n1 "$work/bus.pid" 2> /dev/null || true)
-[ -n "$bus" ] && [ -n "$bus_pid" ] || give_up "a private session bus starts"
+need -o "$work/bus.err" "a private session bus starts" test -n "$bus" -a -n "$bus_pid"
 
 # The daemon's settings, as mate-screensaver-preferences writes them when
 # the user picks Vitrelle: one theme, no locking, no idle start.
@@ -144,8 +142,9 @@ EOF
 as_user mkdir -p "$home/.config/dconf"
 dconf compile "$work/user.db" "$work/settings"
 install -o "$user" -m 644 "$work/user.db" "$home/.config/dconf/user"
-check "gsettings reads the theme from the scratch home" \
-  test "$(as_user timeout 10 gsettings get org.mate.screensaver themes 2> /dev/null)" = "['screensavers-vitrelle']"
+as_user timeout 10 gsettings get org.mate.screensaver themes > "$work/themes" 2>&1 || true
+check -o "$work/themes" "gsettings reads the theme from the scratch home" \
+  test "$(cat "$work/themes")" = "['screensavers-vitrelle']"
 
 # --- The daemon -------------------------------------------------------------
 log=$home/mate-screensaver.log
@@ -160,7 +159,7 @@ for _ in $(seq 100); do
   command_ --query && ready=1 && break
   sleep 0.2
 done
-[ -n "$ready" ] || { sed 's/^/  /' "$log"; give_up "mate-screensaver answers on the session bus"; }
+[ -n "$ready" ] || give_up -o "$log" "mate-screensaver answers on the session bus"
 pass "mate-screensaver runs on $display as $user"
 
 sent=$(now_ms)
@@ -173,7 +172,7 @@ for _ in $(seq 100); do
   sleep 0.1
 done
 if [ -z "$hack_pid" ]; then
-  fail "the daemon starts the packaged vitrelle"
+  fail -o "$log" "the daemon starts the packaged vitrelle"
 else
   pass "the daemon starts the packaged vitrelle (pid $hack_pid) in $(($(now_ms) - sent)) ms"
   window=$(tr '\0' '\n' < "/proc/$hack_pid/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
@@ -182,7 +181,7 @@ fi
 
 # --- It draws in the daemon's window, holds on SIGSTOP, resumes on SIGCONT --
 shot() {  # shot NAME: a screenshot of the daemon's window; prints the lit pixels
-  DISPLAY=$display timeout 20 "$build/vitrelle-screenshot" --window "$window" --lit "$work/$1.png" 2> /dev/null |
+  DISPLAY=$display timeout 20 "$build/vitrelle-screenshot" --window "$window" --lit "$work/$1.png" 2>> "$work/shot.err" |
     awk '{print $1}'
 }
 if [ -n "$hack_pid" ] && [ -n "$window" ]; then
@@ -192,7 +191,7 @@ if [ -n "$hack_pid" ] && [ -n "$window" ]; then
   more=$(shot second || true)
   # The scene starts dim and at random: the brighter of two pictures counts.
   [ "${more:-0}" -le "${lit:-0}" ] || lit=$more
-  check "vitrelle draws in the daemon's window: ${lit:-no} pixels of 307200 are not black" \
+  check -o "$work/shot.err" "vitrelle draws in the daemon's window: ${lit:-no} pixels of 307200 are not black" \
     test "${lit:-0}" -gt 100
   check "two screenshots of the daemon's window differ" \
     bash -c '[ -s "$1" ] && [ -s "$2" ] && ! cmp -s "$1" "$2"' _ "$work/first.png" "$work/second.png"
@@ -224,8 +223,7 @@ if [ -n "$hack_pid" ]; then
   check "the daemon logs that it stopped the job" logged "stopping job" 5
 fi
 if grep -E -i 'crash|segfault|core dumped|critical|vitrelle: ' "$log" > "$work/bad.txt"; then
-  fail "the daemon's log shows no crash and no message from vitrelle:"
-  sed 's/^/  /' "$work/bad.txt"
+  fail -o "$work/bad.txt" "the daemon's log shows no crash and no message from vitrelle:"
 else
   pass "the daemon's log shows no crash and no message from vitrelle"
 fi
@@ -244,4 +242,4 @@ if [ "$failed" -ne 0 ]; then
 fi
 
 echo "mate: the test took $((($(date +%s%N) - started) / 1000000)) ms"
-checks_summary mate
+checks_end

@@ -18,10 +18,10 @@ cd "$(dirname "$0")/.."
 source scripts/checks.sh
 source scripts/process-checks.sh
 bounded VITRELLE_LOCK_TEST_BOUNDED 240 "$0" "$@"
+checks_begin xsecurelock
 
 build=$(realpath "${1:-build}")
 started=$(date +%s%N)
-give_up() { give_up_stage xsecurelock "$1"; }
 
 for f in "$build/vitrelle-screenshot" "$build/CPackConfig.cmake"; do
   [ -e "$f" ] || give_up "$f is missing: build first (scripts/build.sh)"
@@ -61,11 +61,11 @@ cleanup() {
       [ -z "$(ps -o pid= -u "$user" 2> /dev/null)" ] && break
       sleep 0.1
     done
-    userdel "$user" 2> /dev/null || echo "FAIL: the test user $user could not be removed"
+    userdel "$user" > "$work/userdel.out" 2>&1 || fail -o "$work/userdel.out" "the test user $user is removed"
   fi
   rm -rf "$work"
 }
-trap cleanup EXIT
+checks_cleanup=cleanup
 
 # as_locker VARIABLE=VALUE... COMMAND...: COMMAND as the test user, in a mount
 # namespace whose /usr/libexec/xscreensaver is the scratch hack folder.
@@ -77,10 +77,8 @@ as_locker() {
 }
 
 # --- The package, unpacked --------------------------------------------------
-if ! timeout 120 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1; then
-  sed 's/^/  /' "$work/cpack.log"
-  give_up "cpack -G DEB builds the package"
-fi
+timeout 120 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1 ||
+  give_up -o "$work/cpack.log" "cpack -G DEB builds the package"
 dpkg-deb -x "$(ls "$work"/package/vitrelle_*.deb)" "$root"
 mkdir "$work/hacks"
 ln -s "$root/usr/bin/vitrelle" "$work/hacks/vitrelle"
@@ -100,12 +98,15 @@ for _ in $(seq 200); do
   sleep 0.1
 done
 display=:$(head -n1 "$work/display" 2> /dev/null || true)
-[ "$display" != : ] || give_up "Xvfb did not start"
+[ "$display" != : ] || give_up -o "$work/xvfb.log" "Xvfb starts"
 
 # --- The mode picked in ~/.xscreensaver -------------------------------------
-as_locker /usr/libexec/xscreensaver/vitrelle --add-to-xscreensaver > "$work/add.out" 2>&1 || true
+# The rest of the run needs the entry: without it, it ends here, with what
+# the command said.
+status=0
+as_locker /usr/libexec/xscreensaver/vitrelle --add-to-xscreensaver > "$work/add.out" 2>&1 || status=$?
 count=$(grep -c -E '\\n\\$' "$home/.xscreensaver" 2> /dev/null || true)
-check "vitrelle --add-to-xscreensaver adds \"vitrelle --root\" as entry ${count:-0} of the list" \
+need -o "$work/add.out" "vitrelle --add-to-xscreensaver (status $status) adds \"vitrelle --root\" as entry ${count:-0} of the list" \
   grep -q -E '"Vitrelle screen saver"[[:space:]]+vitrelle --root[[:space:]]*\\n\\$' "$home/.xscreensaver"
 # What selecting it in xscreensaver-settings writes: one mode, the last entry
 # (counted from 0).
@@ -118,11 +119,14 @@ saver_env=(XSECURELOCK_SAVER=saver_xscreensaver XSECURELOCK_XSCREENSAVER_PATH=/u
 # The prompt goes back to the saver after 3 s without a key, so that each
 # attempt below starts from the saver, whatever the last one left.
 lock_env=("${saver_env[@]}" XSECURELOCK_AUTH_TIMEOUT=3)
-listed=$(as_locker "${saver_env[@]}" timeout 30 /usr/libexec/xsecurelock/saver_xscreensaver --list_savers 2> /dev/null || true)
-check "saver_xscreensaver lists entry $((count - 1)): /usr/libexec/xscreensaver/vitrelle --root" \
-  grep -q -x -F "$((count - 1))"$'\t'"/usr/libexec/xscreensaver/vitrelle --root" <<< "$listed"
-listed=$(as_locker timeout 30 /usr/libexec/xsecurelock/saver_xscreensaver --list_savers 2> /dev/null || true)
-check "without XSECURELOCK_XSCREENSAVER_PATH it finds no display mode" test -z "$listed"
+as_locker "${saver_env[@]}" timeout 30 /usr/libexec/xsecurelock/saver_xscreensaver --list_savers \
+  > "$work/listed" 2> "$work/listed.err" || true
+check -o "$work/listed" -o "$work/listed.err" \
+  "saver_xscreensaver lists entry $((count - 1)): /usr/libexec/xscreensaver/vitrelle --root" \
+  grep -q -x -F "$((count - 1))"$'\t'"/usr/libexec/xscreensaver/vitrelle --root" "$work/listed"
+as_locker timeout 30 /usr/libexec/xsecurelock/saver_xscreensaver --list_savers > "$work/unlisted" 2> "$work/unlisted.err" || true
+check -o "$work/unlisted" -o "$work/unlisted.err" "without XSECURELOCK_XSCREENSAVER_PATH it finds no display mode" \
+  test ! -s "$work/unlisted"
 
 # --- Locked, with vitrelle drawing ------------------------------------------
 sent=$(now_ms)
@@ -133,12 +137,12 @@ for _ in $(seq 100); do
   [ -n "$hack_pid" ] && break
   sleep 0.1
 done
-[ -n "$hack_pid" ] || { sed 's/^/  /' "$work/xsecurelock.log"; give_up "xsecurelock starts the packaged vitrelle"; }
+[ -n "$hack_pid" ] || give_up -o "$work/xsecurelock.log" "xsecurelock starts the packaged vitrelle"
 pass "xsecurelock starts the packaged vitrelle (pid $hack_pid) in $(($(now_ms) - sent)) ms"
 window=$(tr '\0' '\n' < "/proc/$hack_pid/environ" | sed -n 's/^XSCREENSAVER_WINDOW=//p')
 check "it runs with XSCREENSAVER_WINDOW set ($window)" test -n "$window"
 shot() {  # shot NAME: a screenshot of the screen; prints the lit pixels
-  DISPLAY=$display timeout 20 "$build/vitrelle-screenshot" --lit "$work/$1.png" 2> /dev/null | awk '{print $1}'
+  DISPLAY=$display timeout 20 "$build/vitrelle-screenshot" --lit "$work/$1.png" 2>> "$work/shot.err" | awk '{print $1}'
 }
 sleep 3
 lit=$(shot first || true)
@@ -146,7 +150,8 @@ sleep 1
 more=$(shot second || true)
 # The scene starts dim and at random: the brighter of two pictures counts.
 [ "${more:-0}" -le "${lit:-0}" ] || lit=$more
-check "vitrelle draws on the locked screen: ${lit:-no} pixels of 307200 are not black" test "${lit:-0}" -gt 100
+check -o "$work/shot.err" "vitrelle draws on the locked screen: ${lit:-no} pixels of 307200 are not black" \
+  test "${lit:-0}" -gt 100
 check "two screenshots of the locked screen differ" \
   bash -c '[ -s "$1" ] && [ -s "$2" ] && ! cmp -s "$1" "$2"' _ "$work/first.png" "$work/second.png"
 
@@ -180,8 +185,8 @@ else
 fi
 if [ "$failed" -ne 0 ]; then
   echo "--- xsecurelock's output"
-  sed 's/^/  /' "$work/xsecurelock.log"
+  shown "$work/xsecurelock.log"
 fi
 
 echo "xsecurelock: the test took $((($(date +%s%N) - started) / 1000000)) ms"
-checks_summary xsecurelock
+checks_end

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vitrelle.scr under Wine, on the X display in $DISPLAY (a virtual X server
 # that keeps its screen in $VITRELLE_FBDIR/Xvfb_screen0), in a throw-away
-# Wine prefix. Prints one PASS or FAIL line per check; exits 1 if any failed.
+# Wine prefix. Prints one PASS or FAIL line per check and, however it ends,
+# the summary line "Wine tests: P passed, F failed"; exits 1 if any failed.
 #
 #   saver_tests.sh BUILD_DIR FBDIR LINUX_TESTS_DIR
 # BUILD_DIR is the Windows build; LINUX_TESTS_DIR holds the Linux build's
@@ -15,11 +16,15 @@ picture_check=$3/vitrelle_picture_check
 regfile=$3/vitrelle_regfile_tool
 screen=$fbdir/Xvfb_screen0
 
+# shellcheck source-path=SCRIPTDIR source=../../scripts/checks.sh
+source "$(dirname "$0")/../../scripts/checks.sh"
+checks_begin "Wine tests"
+
 # One connection open while the script runs: between two Wine programs the
 # X server may have no client left, and a server that resets then forgets
 # the pointer position that the next check starts from (and turns away the
 # xdotool call that comes meanwhile).
-"$3/vitrelle_display_keeper" >/dev/null || exit 1
+"$3/vitrelle_display_keeper" >/dev/null || give_up "vitrelle_display_keeper holds a connection to $DISPLAY"
 
 export WINEDEBUG=-all
 # No menu entries or file associations in the user's home for what the
@@ -29,8 +34,6 @@ WINEPREFIX=$(mktemp -d -t vitrelle-wine.XXXXXX)
 export WINEPREFIX
 wine=wine
 command -v wine >/dev/null 2>&1 || wine=/usr/lib/wine/wine64
-
-source "$(dirname "$0")/../../scripts/checks.sh"
 
 # The prefix goes, and so does the Wine server's folder for its socket,
 # which Debian's Wine makes in $TMPDIR (or /tmp) and names in the prefix's
@@ -44,7 +47,7 @@ Cleanup() {
   if [[ $server == wine-?* && $server != */* ]]; then rm -rf "${TMPDIR:-/tmp}/$server"; fi
   rm -rf "$WINEPREFIX"
 }
-trap Cleanup EXIT
+checks_cleanup=Cleanup
 
 drive=$WINEPREFIX/drive_c
 testDir=$drive/vitrelle-test  # C:\vitrelle-test: the test library's answer and log
@@ -148,10 +151,7 @@ WaitLines() {
 }
 
 echo "Wine prefix: $WINEPREFIX ($("$wine" --version 2>/dev/null))"
-if ! WINE_TIMEOUT=240 Wine wineboot -i >/dev/null 2>&1; then
-  fail "wineboot prepares the prefix"
-  exit 1
-fi
+WINE_TIMEOUT=240 Wine wineboot -i >"$WINEPREFIX/wineboot.log" 2>&1 || give_up -o "$WINEPREFIX/wineboot.log" "wineboot prepares the prefix"
 timeout 10 wineserver -p >/dev/null 2>&1  # keep the server between calls
 mkdir -p "$drive/vitrelle" "$drive/planted" "$testDir"
 cp "$build/vitrelle.scr" "$build/tests/wine/wintool.exe" "$drive/vitrelle/"
@@ -461,4 +461,4 @@ check "regedit /S imports the appended key: UseMirrors '$(OwnValue UseMirrors)',
 ResetRegistry
 
 echo
-checks_summary "Wine tests"
+checks_end
