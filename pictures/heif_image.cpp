@@ -5,6 +5,7 @@
 // centred square and shrunk.
 #include <libheif/heif.h>
 
+#include "pictures/heif_coded_size.h"
 #include "pictures/square_decoders.h"
 #include "pictures/square_shrink.h"
 
@@ -45,6 +46,8 @@ PictureFailure DecodeHeifSquare(const uint8_t* data, size_t size, unsigned maxSi
     if (size < 12 || maxSide == 0) return PictureFailure::Damaged;
     const heif_filetype_result type = heif_check_filetype(data, int(size < 1024 ? size : 1024));
     if (type == heif_filetype_no || type == heif_filetype_yes_unsupported) return PictureFailure::NotAPicture;
+    // What the streams code, whatever the ispe boxes below claim.
+    if (LargestDecodedPixels(data, size) > kHeifMaxPixels) return PictureFailure::TooLarge;
 
     HeifWork w;
     w.context = heif_context_alloc();

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "pictures/heif_coded_size.h"
 #include "pictures/picture_file.h"
 #include "pictures/square_picture.h"
 #include "pictures/square_shrink.h"
@@ -445,6 +446,46 @@ TEST(SquarePicture, HostileFilesSayWhatIsWrong) {
     EXPECT_EQ(DecodeSquarePicture((NewFolder("gone") + "gone.jpg").c_str(), 1024, &picture, &error),
               PictureFailure::Unreadable);
     EXPECT_EQ(error, ENOENT);
+}
+
+// The coded size is read from the streams' own parameter sets, whatever the
+// ispe boxes claim; a stream coded past the limit is refused before libheif
+// decodes it (the fuzzer's input codes hundreds of megabytes of planes behind
+// an ispe of 24 x 16).
+TEST(SquarePicture, HeifDecodedSizeComesFromTheStreamsAndCanvasesNotTheirIspe) {
+    const std::vector<uint8_t> rgb = test::ThreeBands(64, 48, kRed, kGreen, kBlue);
+    const std::vector<uint8_t> heic = test::MakeHeif(64, 48, rgb, false);
+    std::vector<uint8_t> smallIspe = heic;
+    for (size_t at = Find(heic, "ispe"); at + 16 <= smallIspe.size(); ++at)
+        if (std::memcmp(&smallIspe[at], "ispe", 4) == 0)
+            smallIspe = WithBigEndian(WithBigEndian(smallIspe, at + 8, 16), at + 12, 16);
+    const std::vector<uint8_t> oversized = test::ReadBytes(std::string(VITRELLE_TEST_DATA) +
+                                                           "/../fuzz/heif/regressions/oom-cf5798b87deebb5d07eb87024ef3ee80eb1d3e27");
+    // x265 codes whole blocks: a 64 x 48 picture may be coded at 64 x 64.
+    struct Case {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        uint64_t least, most;
+    };
+    const Case table[] = {
+        {"HEIC", heic, 64 * 48, 64 * 64},
+        {"HEIC whose ispe says 16 x 16", smallIspe, 64 * 48, 64 * 64},
+        {"AVIF", test::MakeHeif(64, 48, rgb, true), 64 * 48, 64 * 48},
+        {"a HEIC cut before its properties", Cut(heic, 40), 0, 0},
+        {"no boxes", {'h', 'i'}, 0, 0},
+        {"the fuzzer's grid of 21065 x 17990", oversized, kHeifMaxPixels + 1, UINT64_MAX},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.label);
+        const uint64_t pixels = LargestDecodedPixels(c.bytes.data(), c.bytes.size());
+        EXPECT_GE(pixels, c.least);
+        EXPECT_LE(pixels, c.most);
+        SquarePicture picture;
+        if (c.least > kHeifMaxPixels)
+            EXPECT_EQ(DecodeSquarePictureFromMemory(c.bytes.data(), c.bytes.size(), 1024, &picture),
+                      PictureFailure::TooLarge);
+    }
+    EXPECT_EQ(LargestDecodedPixels(heic.data(), heic.size()), LargestDecodedPixels(smallIspe.data(), smallIspe.size()));
 }
 
 // The WebP and HEIF fuzzers' seeds and every input they ever failed on:
