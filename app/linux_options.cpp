@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "common/option_text.h"
 #include "pictures/picture_file.h"
 #include "vitrelle_version.h"
 
@@ -54,25 +55,8 @@ bool ParseLinuxOptions(int argc, const char* const* argv, LinuxOptions* options,
 
 namespace {
 
-// Text for the option column: words filled to 80 columns, each line after
-// the first indented like the column.
-std::string OptionText(const std::string& text) {
-    constexpr size_t kIndent = 25, kWidth = 80;
-    std::string out, line;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find(' ', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string word = text.substr(start, end - start);
-        if (!line.empty() && kIndent + line.size() + 1 + word.size() > kWidth) {
-            out += line + "\n" + std::string(kIndent, ' ');
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-        start = end + 1;
-    }
-    return out + line + "\n";
-}
+// The option column of the usage text: 25 columns in, 80 wide.
+std::string OptionText(const std::string& text) { return vitrelle::OptionText(text, 25, 80); }
 
 }  // namespace
 
@@ -112,8 +96,8 @@ std::string UsageText() {
            OptionText(std::string("the scope for this run: ") + kScopeChoices) +
            "  --photos DIR, -photos DIR\n"
            "                         " +
-           OptionText(std::string("the Photos scope's pictures from DIR (under the daemon without it: its "
-                                  "imageDirectory, else Photos/ here); ") +
+           OptionText(std::string("the Photos scope's pictures from DIR and its subfolders (under the daemon "
+                                  "without it: its imageDirectory, else Photos/ here); ") +
                       kPictureLimits) +
            "  --add-to-xscreensaver  add \"Vitrelle screen saver\" to the display modes in\n"
            "                         ~/.xscreensaver (starting from the system's list when\n"

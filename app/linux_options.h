@@ -4,8 +4,10 @@
 //   --mirrors, --no-mirrors    override the stored "UseMirrors" for this run
 //   --scope N, -scope N        the scope: 0 Platonic Solids (the default),
 //                              1 Classic Parlor, 2 Photos; the last one given holds
-//   --photos DIR, -photos DIR  the Photos scope's pictures (TGA, PNG, JPEG) from
-//                              DIR; an empty DIR counts as not given
+//   --photos DIR, -photos DIR  the Photos scope's pictures from the folder tree
+//                              DIR (pictures/square_picture.h: PNG, JPEG, WebP,
+//                              HEIF, HEIC and AVIF by their content, TGA by the
+//                              name .tga); an empty DIR counts as not given
 //   --add-to-xscreensaver      add the saver to the daemon's list, then end
 //   --help, --version          print the usage or the version, then end
 // Every other argument keeps its meaning, in order.

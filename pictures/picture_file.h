@@ -1,5 +1,8 @@
-// Pictures as users keep them, for a folder of the user's choice: TGA, PNG and JPEG files by extension, each shrunk while it
-// is read so that a folder of camera photos stays small in memory.
+// TGA, PNG and JPEG files decoded by their extension into the record that
+// the scopes upload, each shrunk while it is read so that camera photos stay
+// small in memory. A folder of the user's choice is read through
+// square_picture.h instead, with the format from the content:
+// kPictureLimits and UserPictureSuffixes below are that folder's.
 #pragma once
 
 #include <string>

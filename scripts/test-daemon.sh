@@ -64,7 +64,9 @@ cleanup() {
 checks_cleanup=cleanup
 mkdir -p "$home"
 
-# The daemon runs no programs as root: run it as an ordinary user.
+# The daemon runs no programs as root: run it as an ordinary user. The
+# caches of the GL and font libraries go to the scratch home too: Mesa
+# would find the real one in the password database.
 if [ "$(id -u)" -eq 0 ]; then
   user=vitrelle-daemon-test
   if ! id -u "$user" > /dev/null 2>&1; then
@@ -73,10 +75,10 @@ if [ "$(id -u)" -eq 0 ]; then
   chown "$user:" "$home"
   as_user() {
     setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups \
-      env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY="$display" "$@"
+      env -i HOME="$home" XDG_CACHE_HOME="$home/.cache" PATH=/usr/bin:/bin DISPLAY="$display" "$@"
   }
 else
-  as_user() { env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY="$display" "$@"; }
+  as_user() { env -i HOME="$home" XDG_CACHE_HOME="$home/.cache" PATH=/usr/bin:/bin DISPLAY="$display" "$@"; }
 fi
 
 

@@ -68,6 +68,12 @@ protected:
 };
 
 
+// The tests of the window itself draw the Classic Parlor (--scope 1), whose
+// every frame is the whole mirrored picture: a mirror check then ends with
+// the first frame drawn at the window's size. The Platonic Solids' glow
+// lights one side more than the other for stretches of ten seconds to half
+// a minute (one start in two begins in one), and a check of that picture
+// waits for the glow to end rather than for the saver.
 TEST_F(DaemonE2eTest, WindowIdDrawsIntoThatWindowFollowsItsSizeLeavesItsInputAndEndsWithIt) {
     struct Case {
         const char* option;
@@ -76,7 +82,7 @@ TEST_F(DaemonE2eTest, WindowIdDrawsIntoThatWindowFollowsItsSizeLeavesItsInputAnd
     for (const Case& c : {Case{"--window-id", true}, Case{"-window-id", false}}) {
         SCOPED_TRACE(std::string(c.option) + (c.hex ? " hex" : " decimal"));
         const Window window = MakeWindow(320, 240);
-        auto saver = Start({c.option, c.hex ? Hex(window) : std::to_string(window)});
+        auto saver = Start({c.option, c.hex ? Hex(window) : std::to_string(window), "--scope", "1"});
         ASSERT_FALSE(WaitForPicture(window, *saver, 20).Uniform()) << saver->StandardError();
         EXPECT_TRUE(FillsWithMirroredPicture(display(), window, 320, 240));
         // It draws into the window itself: no window of its own anywhere.
@@ -291,12 +297,13 @@ TEST_F(DaemonE2eTest, FpsDrawsTheFrameRateInTheCorner) {
     EXPECT_TRUE(EndsWithZero(*saver, 10));
 }
 
-// A window resized just after the start: the picture comes at the new size.
+// A window resized just after the start: the picture comes at the new size
+// (the Classic Parlor, as above).
 TEST_F(DaemonE2eTest, AWindowResizedRightAfterTheStartIsFilledAtItsNewSize) {
     for (double delay : {0.0, 0.02, 0.05, 0.1}) {
         SCOPED_TRACE(delay);
         const Window window = MakeWindow(160, 120);
-        auto saver = Start({"--window-id", Hex(window)});
+        auto saver = Start({"--window-id", Hex(window), "--scope", "1"});
         Pause(delay);
         XResizeWindow(display(), window, 400, 300);
         XSync(display(), False);

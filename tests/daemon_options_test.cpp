@@ -2,7 +2,6 @@
 // before the saver's own command line is read.
 #include <gtest/gtest.h>
 
-#include <cctype>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,6 +10,7 @@
 #include "backends/x11/x11_window_id.h"
 #include "pictures/picture_file.h"
 #include "shell/command_line.h"
+#include "tests/support/help_text.h"
 #include "vitrelle_version.h"
 
 namespace vitrelle::app {
@@ -240,12 +240,7 @@ TEST(DaemonOptionsTest, UsageNamesTheRunModesEveryDaemonOptionAndTheSettingsFile
                              "--mirrors", "--no-mirrors", "--scope N", "-scope N", "--photos DIR", "-photos DIR", "--add-to-xscreensaver", "--help", "--version", "$XDG_CONFIG_HOME/vitrelle/registry.reg", "~/.config/vitrelle/registry.reg"})
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     // The scope numbers and the picture limits, whatever the line breaks.
-    std::string words;
-    for (char c : usage) {
-        const bool space = std::isspace((unsigned char)c) != 0;
-        if (!space) words += c;
-        else if (!words.empty() && words.back() != ' ') words += ' ';
-    }
+    const std::string words = test::SingleSpaced(usage);
     for (const char* text : {kScopeChoices, vitrelle::kPictureLimits})
         EXPECT_NE(words.find(text), std::string::npos) << text;
     // Each option the usage names is one the parser takes.

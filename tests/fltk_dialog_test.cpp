@@ -8,6 +8,8 @@
 #include "backends/fltk/fltk_message_box.h"
 #include "backends/x11/x11_window_lookup.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -111,7 +113,7 @@ protected:
         return w;
     }
 
-    // FLTK keeps its preferences in the home folder: a scratch one here.
+    // A scratch home, where FLTK 1.3 would keep its preferences.
     const TempDir home_{"home"};
     const ScopedVariable homeVariable_{"HOME", home_.path()};
     shell::SaverSettings settings_;
@@ -228,6 +230,35 @@ TEST_F(FltkDialogTest, TabFollowsTemplateOrderOverTabStops) {
     Press(dialog.Window(), Key::ShiftTab);
     EXPECT_EQ(FocusedId(dialog), 1013);
     EXPECT_FALSE(dialog.Ended());
+}
+
+// FLTK's options (focus box, arrow keys, tooltips) keep FLTK's defaults, and
+// its preference files are never written: the home stays empty, and the
+// system's file, which root could write, stays as it was.
+TEST_F(FltkDialogTest, FltkOptionsAreItsDefaultsAndItsPreferencesAreNotWritten) {
+    const char* const systemFile = "/etc/fltk/fltk.org/fltk.prefs";
+    struct stat before {};
+    const bool existed = stat(systemFile, &before) == 0;
+    {
+        FltkDialog dialog(kConfigDialog, &shell::ConfigDialogProc, 0);
+        dialog.Show();
+        Press(dialog.Window(), Key::Tab);
+        Fl::flush();
+        Press(dialog.Window(), Key::Escape);
+        ASSERT_TRUE(dialog.Ended());
+    }
+    EXPECT_FALSE(Fl::option(Fl::OPTION_ARROW_FOCUS));
+    EXPECT_TRUE(Fl::option(Fl::OPTION_VISIBLE_FOCUS));
+    EXPECT_TRUE(Fl::option(Fl::OPTION_DND_TEXT));
+    EXPECT_TRUE(Fl::option(Fl::OPTION_SHOW_TOOLTIPS));
+    EXPECT_EQ(FolderEntries(home_.path()), std::vector<std::string>{});
+    struct stat after {};
+    const bool exists = stat(systemFile, &after) == 0;
+    EXPECT_EQ(exists, existed) << systemFile;
+    if (exists && existed) {
+        EXPECT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec) << systemFile;
+        EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec) << systemFile;
+    }
 }
 
 TEST_F(FltkDialogTest, KeysEndTheDialogThroughTheProcedure) {

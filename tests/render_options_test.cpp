@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "pictures/picture_file.h"
+#include "tests/support/help_text.h"
 #include "tests/support/picture_fixtures.h"
+#include "tests/support/square_fixtures.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tga_fixtures.h"
 #include "tools/render_options.h"
@@ -107,6 +110,19 @@ TEST(RenderOptions, RefusalsNameTheLimit) {
     const std::string usage = RenderUsage();
     for (const char* limit : {"16384", "100000000", "at most 100000", "4294967295", "is refused"})
         EXPECT_NE(usage.find(limit), std::string::npos) << limit;
+}
+
+// --photos takes what the saver's --photos takes, says so in the saver's
+// words, and tells of the line the folder's first round ends with.
+TEST(RenderOptions, UsageNamesThePictureFormatsAndTheFolderLine) {
+    const std::string usage = RenderUsage();
+    const std::string words = test::SingleSpaced(usage);
+    for (const char* text : {kPictureLimits, "the pictures of DIR and its subfolders", "left out and why"})
+        EXPECT_NE(words.find(text), std::string::npos) << text;
+    size_t start = 0;
+    for (size_t end; (end = usage.find('\n', start)) != std::string::npos; start = end + 1)
+        EXPECT_LE(end - start, 95u) << usage.substr(start, end - start);
+    EXPECT_EQ(start, usage.size()) << "ends with a newline";
 }
 
 // The tool's exit status and everything it printed.
@@ -219,6 +235,13 @@ TEST(RenderTool, SaysWhatAPhotoFolderHeld) {
     const std::string pictures = temp.Folder("photos-png-jpeg");
     test::WriteBytes(pictures + "/a.png", test::MakeFlatPng(4, 4, 255, 0, 0));
     test::WriteBytes(pictures + "/b.JPG", test::MakeFlatJpeg(8, 8, 0, 255, 0));
+    // WebP, HEIC and AVIF as well, each known by its content.
+    const std::string further = temp.Folder("photos-webp-heif");
+    const std::vector<uint8_t> grey(16 * 16 * 3, 128);
+    test::WriteBytes(further + "/a.webp", test::MakeWebp(16, 16, 3, grey, false));
+    test::WriteBytes(further + "/b.HEIC", test::MakeHeif(16, 16, grey, false));
+    test::WriteBytes(further + "/c.avif", test::MakeHeif(16, 16, grey, true));
+    test::WriteBytes(further + "/d.heif", test::MakeFlatPng(4, 4, 0, 0, 255));
     const std::string badPictures = temp.Folder("photos-bad-png-jpeg");
     test::WriteBytes(badPictures + "/a.png", {0x89, 'P', 'N', 'G'});
     test::WriteBytes(badPictures + "/b.jpeg", {});
@@ -236,6 +259,7 @@ TEST(RenderTool, SaysWhatAPhotoFolderHeld) {
         {empty + "/missing", cannotRead + empty + "/missing: No such file or directory", false},
         {good, "vitrelle: " + good + ": 1 picture, 1 file left out", true},
         {pictures, "vitrelle: " + pictures + ": 2 pictures", false},
+        {further, "vitrelle: " + further + ": 4 pictures", false},
         {badPictures, "vitrelle: " + badPictures + ": 0 pictures, 3 files left out", true},
     };
     for (const Case& c : table) {

@@ -4,6 +4,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
@@ -44,6 +48,12 @@ TEST_F(SaverE2eTest, SaverCoversTheScreenWithAMirroredPictureAndAKeyEndsIt) {
 
     PressKey(display(), "space");
     EXPECT_TRUE(EndsWithZero(*saver, 5));
+    EXPECT_TRUE(LeftOnlyTheSettingsFile());
+    // Its shader cache went where the test run's variables say (this test
+    // program draws nothing itself).
+    const char* cache = std::getenv("MESA_SHADER_CACHE_DIR");
+    ASSERT_NE(cache, nullptr);
+    EXPECT_TRUE(std::filesystem::is_directory(std::string(cache) + "/mesa_shader_cache")) << cache;
 }
 
 TEST_F(SaverE2eTest, MouseMovesUpToTheThresholdOnEachAxisDoNotEndTheSaver) {
@@ -321,6 +331,8 @@ TEST_F(SaverE2eTest, DialogStoresTheBoxesOnOkAndKeepsTheRestOfTheFile) {
         expected.replace(expected.find("00000001"), 8, c.mirrors);
         expected.replace(expected.find("0000000f"), 8, c.types);
         EXPECT_EQ(ReadFile(RegistryPath()), expected);
+        // Nothing of FLTK's, in the home or beside the settings.
+        EXPECT_TRUE(LeftOnlyTheSettingsFile());
     }
 }
 
@@ -346,6 +358,7 @@ TEST_F(SaverE2eTest, DialogCancelEscapeAndCloseBoxChangeNothing) {
         }
         ASSERT_TRUE(EndsWithZero(*dialog, 10)) << "way " << way;
         EXPECT_EQ(ReadFile(RegistryPath()), kStoredSettings) << "way " << way;
+        EXPECT_TRUE(LeftOnlyTheSettingsFile()) << "way " << way;
     }
 }
 

@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     std::string error;
     if (!vitrelle::tools::ParseRenderOptions(argc, argv, &options, &error)) return Fail(error, 2);
     if (options.help) {
-        std::fputs(vitrelle::tools::RenderUsage(), stdout);
+        std::fputs(vitrelle::tools::RenderUsage().c_str(), stdout);
         return 0;
     }
 

@@ -6,6 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "common/option_text.h"
+#include "pictures/picture_file.h"
+
 namespace vitrelle::tools {
 namespace {
 
@@ -41,24 +44,30 @@ SizeResult ParseSize(const char* text, int* width, int* height) {
 
 }  // namespace
 
-const char* RenderUsage() {
-    return "Usage: vitrelle-render [options]\n"
-           "Renders frames of a Vitrelle scope without the saver and writes PNG files.\n"
-           "Needs an X display (for example Xvfb); no window manager.\n"
-           "\n"
-           "  --scope N       scope type: 0 Platonic Solids, 1 Classic Parlor, 2 Photos (default 0)\n"
-           "  --seed N        random seed, 0 to 4294967295 (default 1); the same seed gives the same frames\n"
-           "  --frames N      frames to render, 1 to 100000000 (default 1)\n"
-           "  --fps F         simulated frames per second, above 0 and at most 100000 (default 30)\n"
-           "  --size WxH      frame size in pixels, each side 1 to 16384 (default 640x480)\n"
-           "  --no-mirrors    draw the raw scene once with the wedge outlined in red\n"
-           "  --every K       write every K-th frame, K from 1 to --frames (default: only the last);\n"
-           "                  K above --frames would write nothing and is refused\n"
-           "  --out DIR       folder for frame-NNNNNN.png files (default: current folder); it must be\n"
-           "                  writable, and each file appears only when complete\n"
-           "  --photos DIR    photo folder for --scope 2: its TGA, PNG and JPEG pictures (default: the\n"
-           "                  TGA files of Photos below the current folder); sides up to the largest\n"
-           "                  texture, shown at most 1024 pixels a side; a warning tells when none loads\n"
+std::string RenderUsage() {
+    // The option column starts 18 columns in; the lines are at most 95 wide.
+    return std::string("Usage: vitrelle-render [options]\n"
+                       "Renders frames of a Vitrelle scope without the saver and writes PNG files.\n"
+                       "Needs an X display (for example Xvfb); no window manager.\n"
+                       "\n"
+                       "  --scope N       scope type: 0 Platonic Solids, 1 Classic Parlor, 2 Photos (default 0)\n"
+                       "  --seed N        random seed, 0 to 4294967295 (default 1); the same seed gives the same frames\n"
+                       "  --frames N      frames to render, 1 to 100000000 (default 1)\n"
+                       "  --fps F         simulated frames per second, above 0 and at most 100000 (default 30)\n"
+                       "  --size WxH      frame size in pixels, each side 1 to 16384 (default 640x480)\n"
+                       "  --no-mirrors    draw the raw scene once with the wedge outlined in red\n"
+                       "  --every K       write every K-th frame, K from 1 to --frames (default: only the last);\n"
+                       "                  K above --frames would write nothing and is refused\n"
+                       "  --out DIR       folder for frame-NNNNNN.png files (default: current folder); it must be\n"
+                       "                  writable, and each file appears only when complete\n"
+                       "  --photos DIR    ") +
+           OptionText(std::string("photo folder for --scope 2: the pictures of DIR and its subfolders, in the "
+                                  "order the seed gives (default: the uncompressed TGA files of Photos below the "
+                                  "current folder, with a warning when none loads); ") +
+                          kPictureLimits +
+                          "; one line on standard error names the folder, how many pictures it held and how "
+                          "many files were left out and why",
+                      18, 95) +
            "  --timing        print the median and 95th percentile frame time\n"
            "  --help          show this help\n"
            "\n"

@@ -30,6 +30,32 @@ void WatchStopRequest() {
     watching = true;
 }
 
+// FLTK 1.3 reads its options (the focus box, tooltips, ...) the first time
+// any of them is asked for, and then writes both of its preference files
+// back, made if missing: ~/.fltk/fltk.org/fltk.prefs and, for root,
+// /etc/fltk/fltk.org/fltk.prefs. Its flag that they were read is private;
+// an explicit instantiation may name a private member, which is how the
+// flag is reached here. Marked read, the options keep the values set below
+// (FLTK's own defaults), and the program writes no file of FLTK's.
+unsigned char* FltkOptionsReadFlag();
+template <unsigned char* Flag>
+struct FltkOptionsReadAccess {
+    friend unsigned char* FltkOptionsReadFlag() { return Flag; }
+};
+template struct FltkOptionsReadAccess<&Fl::options_read_>;
+
+void UseDefaultFltkOptions() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    *FltkOptionsReadFlag() = 1;
+    Fl::option(Fl::OPTION_ARROW_FOCUS, false);
+    Fl::option(Fl::OPTION_VISIBLE_FOCUS, true);
+    Fl::option(Fl::OPTION_DND_TEXT, true);
+    Fl::option(Fl::OPTION_SHOW_TOOLTIPS, true);
+    Fl::option(Fl::OPTION_FNFC_USES_GTK, true);
+}
+
 [[noreturn]] void Fatal(const char* format, ...) {
     std::fputs("vitrelle: ", stderr);
     va_list args;
@@ -44,6 +70,7 @@ void WatchStopRequest() {
 }  // namespace
 
 bool OpenFltkDisplay(std::string* error) {
+    UseDefaultFltkOptions();
     if (fl_display != nullptr) {
         WatchStopRequest();
         return true;

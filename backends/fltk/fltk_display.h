@@ -1,7 +1,8 @@
 // FLTK's connection to the X display on Linux, shared by the dialog and the
 // message box: opened only when Xlib can open it (FLTK would end the
 // process otherwise), with FLTK's fatal errors reported as ours, and with
-// its waits watching the end signals' stop request.
+// its waits watching the end signals' stop request. FLTK's own preference
+// files are neither read nor written: its options keep their defaults.
 #pragma once
 
 #include <string>

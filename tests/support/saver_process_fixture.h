@@ -30,11 +30,14 @@ protected:
     std::unique_ptr<Child> Start(const std::vector<std::string>& args, const ChildOptions& options = ChildOptions());
     Display* display() const { return server_.display(); }
     std::string RegistryPath() const { return config_.path() + "/vitrelle/registry.reg"; }
+    // The programs wrote nothing but the settings file: the home is empty, and
+    // the settings folder holds that file alone, or nothing.
+    ::testing::AssertionResult LeftOnlyTheSettingsFile() const;
 
     XServer server_{kScreenWidth, kScreenHeight};
     TempDir config_{"e2e"};
-    // A scratch home for the programs started: what they keep there (FLTK's
-    // preferences) goes with the test, and no file of the user's is read.
+    // A scratch home for the programs started: no file of the user's is read,
+    // and what they would write there is seen.
     const TempDir home_{"home"};
     const ScopedVariable homeVariable_{"HOME", home_.path()};
 };

@@ -32,6 +32,9 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 WINEPREFIX=$(mktemp -d -t vitrelle-wine.XXXXXX)
 export WINEPREFIX
+# The caches of Wine and of the GL library below it (Mesa finds the home in
+# the password database, not in $HOME) go with the prefix.
+export XDG_CACHE_HOME=$WINEPREFIX/cache MESA_SHADER_CACHE_DIR=$WINEPREFIX/cache
 wine=wine
 command -v wine >/dev/null 2>&1 || wine=/usr/lib/wine/wine64
 
