@@ -6,7 +6,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-preset=default
-[ "${1:-}" = --sanitize ] && preset=sanitize
+source scripts/preset.sh "$@"
 cmake --preset "$preset"
 cmake --build --preset "$preset" -j"$(nproc)"

@@ -22,15 +22,10 @@ cd "$(dirname "$0")/.."
 # Nothing here may hang: the whole run has a bound of its own.
 source scripts/checks.sh
 source scripts/process-checks.sh
-bounded VITRELLE_DAEMON_TEST_BOUNDED 300 "$0" "$@"
-checks_begin daemon
+source scripts/daemon-steps.sh
+daemon_test daemon VITRELLE_DAEMON_TEST_BOUNDED 300 "$0" "$@"
 
-build=$(realpath "${1:-build}")
-started=$(date +%s%N)
-
-for f in "$build/vitrelle" "$build/vitrelle-screenshot" "$build/CPackConfig.cmake"; do
-  [ -e "$f" ] || give_up "$f is missing: build first (scripts/build.sh)"
-done
+need_built vitrelle vitrelle-screenshot CPackConfig.cmake
 
 # Everything of the run in one scratch folder in $TMPDIR (or /tmp), which
 # the daemon's user must be able to enter; it goes at the end, however the
@@ -90,14 +85,7 @@ need -o "$work/install.log" "cmake --install (status $status) puts the program w
   test "$status" -eq 0 -a -x "$hack" -a -x "$prefix/bin/vitrelle"
 
 # --- An X server of its own, on a free display ------------------------------
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-display=:$(head -n1 "$work/display" 2> /dev/null || true)
-[ "$display" != : ] || give_up -o "$work/xvfb.log" "Xvfb starts"
+start_xvfb
 
 # start_daemon: xscreensaver for the current $home, logging to $home; true
 # when it answers. A daemon that has not answered within 30 s (a loaded
@@ -426,12 +414,8 @@ else
 fi
 
 # --- The Debian package -----------------------------------------------------
-if timeout 120 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1; then
-  pass "cpack -G DEB builds the package"
-else
-  fail -o "$work/cpack.log" "cpack -G DEB builds the package"
-fi
-deb=$(ls "$work"/package/vitrelle_*.deb 2> /dev/null | head -n1 || true)
+deb=
+check -o "$work/cpack.log" "cpack -G DEB builds the package" make_package
 contents=$(dpkg-deb -c "$deb" 2> /dev/null | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' || true)
 for path in ./usr/bin/vitrelle './usr/libexec/xscreensaver/vitrelle -> ../../bin/vitrelle' \
   ./usr/share/xscreensaver/config/vitrelle.xml ./usr/share/icons/hicolor/scalable/apps/vitrelle.svg \

@@ -17,18 +17,11 @@ cd "$(dirname "$0")/.."
 # Nothing here may hang: the whole run has a bound of its own.
 source scripts/checks.sh
 source scripts/process-checks.sh
-bounded VITRELLE_MATE_TEST_BOUNDED 240 "$0" "$@"
-checks_begin mate
+source scripts/daemon-steps.sh
+daemon_test mate VITRELLE_MATE_TEST_BOUNDED 240 "$0" "$@"
 
-build=$(realpath "${1:-build}")
-started=$(date +%s%N)
-
-for f in "$build/vitrelle-screenshot" "$build/CPackConfig.cmake"; do
-  [ -e "$f" ] || give_up "$f is missing: build first (scripts/build.sh)"
-done
-for tool in mate-screensaver mate-screensaver-command dbus-daemon dconf gsettings desktop-file-validate Xvfb unshare; do
-  command -v "$tool" > /dev/null || give_up "$tool is missing: run scripts/setup.sh"
-done
+need_built vitrelle-screenshot CPackConfig.cmake
+need_tools mate-screensaver mate-screensaver-command dbus-daemon dconf gsettings desktop-file-validate Xvfb unshare
 [ "$(id -u)" -eq 0 ] || give_up "the daemon's mount namespace needs root"
 
 work=$(mktemp -d /tmp/vitrelle-mate.XXXXXX)
@@ -56,12 +49,6 @@ as_user() {
     XDG_CURRENT_DESKTOP=MATE XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" \
     XDG_DATA_DIRS="$root/usr/share:/usr/share" DBUS_SESSION_BUS_ADDRESS="$bus" "$@"
 }
-# in_namespace COMMAND...: COMMAND in a mount namespace of its own whose
-# /usr/libexec/xscreensaver is the scratch hack folder.
-in_namespace() {
-  unshare --mount --propagation private sh -c \
-    'mount --bind "$1" /usr/libexec/xscreensaver && shift && exec "$@"' _ "$work/hacks" "$@"
-}
 
 command_() { as_user timeout 10 mate-screensaver-command "$@" > /dev/null 2>&1; }
 
@@ -84,10 +71,7 @@ cleanup() {
 checks_cleanup=cleanup
 
 # --- The package, unpacked --------------------------------------------------
-timeout 120 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1 ||
-  give_up -o "$work/cpack.log" "cpack -G DEB builds the package"
-deb=$(ls "$work"/package/vitrelle_*.deb)
-dpkg-deb -x "$deb" "$root"
+unpack_package
 entry=$root/usr/share/applications/screensavers/vitrelle.desktop
 value() { sed -n "s/^$1=//p" "$entry" 2> /dev/null; }
 check "the package holds the display-mode entry /usr/share/applications/screensavers/vitrelle.desktop" test -f "$entry"
@@ -96,18 +80,9 @@ check "the entry runs /usr/libexec/xscreensaver/vitrelle --root, in the Screensa
   "/usr/libexec/xscreensaver/vitrelle --root|/usr/libexec/xscreensaver/vitrelle|Screensaver;|MATE;"
 check "the package's hack link points at its program" \
   test "$(readlink "$root/usr/libexec/xscreensaver/vitrelle")" = ../../bin/vitrelle
-mkdir "$work/hacks"
-ln -s "$root/usr/bin/vitrelle" "$work/hacks/vitrelle"
 
 # --- An X server, a session bus and the daemon's settings -------------------
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-display=:$(head -n1 "$work/display" 2> /dev/null || true)
-[ "$display" != : ] || give_up -o "$work/xvfb.log" "Xvfb starts"
+start_xvfb
 
 # A bus of the session's own, in the scratch home, that starts no services:
 # the settings are read from the dconf file below, not through dconf's.
@@ -148,7 +123,7 @@ check -o "$work/themes" "gsettings reads the theme from the scratch home" \
 
 # --- The daemon -------------------------------------------------------------
 log=$home/mate-screensaver.log
-in_namespace setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups \
+in_hack_folder setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups \
   env -i HOME="$home" PATH=/usr/bin:/bin DISPLAY="$display" NO_AT_BRIDGE=1 \
   XDG_CURRENT_DESKTOP=MATE XDG_CONFIG_HOME="$home/.config" XDG_RUNTIME_DIR="$home/run" \
   XDG_DATA_DIRS="$root/usr/share:/usr/share" DBUS_SESSION_BUS_ADDRESS="$bus" \

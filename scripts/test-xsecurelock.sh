@@ -17,18 +17,11 @@ cd "$(dirname "$0")/.."
 # Nothing here may hang: the whole run has a bound of its own.
 source scripts/checks.sh
 source scripts/process-checks.sh
-bounded VITRELLE_LOCK_TEST_BOUNDED 240 "$0" "$@"
-checks_begin xsecurelock
+source scripts/daemon-steps.sh
+daemon_test xsecurelock VITRELLE_LOCK_TEST_BOUNDED 240 "$0" "$@"
 
-build=$(realpath "${1:-build}")
-started=$(date +%s%N)
-
-for f in "$build/vitrelle-screenshot" "$build/CPackConfig.cmake"; do
-  [ -e "$f" ] || give_up "$f is missing: build first (scripts/build.sh)"
-done
-for tool in xsecurelock /usr/libexec/xsecurelock/saver_xscreensaver xdotool xrdb Xvfb unshare useradd chpasswd; do
-  command -v "$tool" > /dev/null || give_up "$tool is missing: run scripts/setup.sh"
-done
+need_built vitrelle-screenshot CPackConfig.cmake
+need_tools xsecurelock /usr/libexec/xsecurelock/saver_xscreensaver xdotool xrdb Xvfb unshare useradd chpasswd
 [ "$(id -u)" -eq 0 ] || give_up "the test user and the mount namespace need root"
 
 work=$(mktemp -d /tmp/vitrelle-lock.XXXXXX)
@@ -70,18 +63,12 @@ checks_cleanup=cleanup
 # as_locker VARIABLE=VALUE... COMMAND...: COMMAND as the test user, in a mount
 # namespace whose /usr/libexec/xscreensaver is the scratch hack folder.
 as_locker() {
-  unshare --mount --propagation private sh -c \
-    'mount --bind "$1" /usr/libexec/xscreensaver && shift && exec "$@"' _ "$work/hacks" \
-    setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups \
+  in_hack_folder setpriv --reuid="$user" --regid="$(id -g "$user")" --init-groups \
     env -i HOME="$home" USER="$user" LOGNAME="$user" PATH=/usr/bin:/bin DISPLAY="$display" "$@"
 }
 
 # --- The package, unpacked --------------------------------------------------
-timeout 120 cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/package" > "$work/cpack.log" 2>&1 ||
-  give_up -o "$work/cpack.log" "cpack -G DEB builds the package"
-dpkg-deb -x "$(ls "$work"/package/vitrelle_*.deb)" "$root"
-mkdir "$work/hacks"
-ln -s "$root/usr/bin/vitrelle" "$work/hacks/vitrelle"
+unpack_package
 
 # --- A test user with a password of this run's own --------------------------
 password=$(head -c 32 /dev/urandom | base64 | tr -d -c 'A-Za-z0-9' | head -c 16)
@@ -91,14 +78,7 @@ echo "$user:$password" | chpasswd
 mkdir "$home"
 chown "$user:" "$home"
 
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3> "$work/display" 2> "$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 200); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-display=:$(head -n1 "$work/display" 2> /dev/null || true)
-[ "$display" != : ] || give_up -o "$work/xvfb.log" "Xvfb starts"
+start_xvfb
 
 # --- The mode picked in ~/.xscreensaver -------------------------------------
 # The rest of the run needs the entry: without it, it ends here, with what

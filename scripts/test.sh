@@ -10,8 +10,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 bash scripts/build.sh "$@"
 
-preset=default
-[ "${1:-}" = --sanitize ] && preset=sanitize
+source scripts/preset.sh "$@"
 
 # Leaks inside the GL, GLU, X and freeglut libraries are theirs, not ours.
 export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
