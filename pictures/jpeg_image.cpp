@@ -1,9 +1,7 @@
-// JPEG pictures through libjpeg(-turbo) into the square path: RGB, grey
-// expanded, CMYK and YCCK turned to RGB. The library scales by N/8 while it
-// decodes (the least that keeps the shown side) and decodes only the
-// square's columns and rows; the EXIF orientation is applied to the small
-// square at the end. Any corrupt-data warning refuses the file, as does a
-// progressive file of more than kMaxScans scans.
+// JPEG pictures through libjpeg(-turbo) for the square decoder: RGB and
+// grey, and CMYK and YCCK turned to RGB, scaled by the library while it
+// decodes. Any corrupt-data warning refuses the file, as does a progressive
+// file of more than kMaxScans scans.
 //
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstdio>
@@ -171,9 +169,9 @@ void CmykToRgb(const uint8_t* cmyk, uint8_t* rgb, unsigned pixels, bool inverted
     }
 }
 
-// No side limit but the pixel count, CMYK and YCCK turned to RGB, only the
-// columns and rows of the centred square decoded and kept, and the EXIF
-// orientation applied to the small square at the end.
+// No side limit but the pixel count; only the columns and rows of the
+// centred square decoded and kept, and the EXIF orientation applied to the
+// small square at the end.
 bool DecodeSquare(Work& w) {
     if (setjmp(w.error.jump)) return false;
     if (!Start(w)) return false;

@@ -1,8 +1,8 @@
-// PNG pictures through libpng into the square path: 24-bit RGB, or 32-bit
-// RGBA when the file has alpha (an alpha channel or a transparency chunk);
-// grey and palette images are expanded, 16-bit samples cut to 8. Rows come
-// top row first and the square is turned bottom up at the end. Reading stops
-// at the last row: nothing after it is inflated or read.
+// PNG pictures through libpng for the square decoder: RGB, or RGBA when
+// the file has alpha (an alpha channel or a transparency chunk); grey and
+// palette images are expanded, 16-bit samples cut to 8. Rows come top row
+// first and the square is turned bottom up at the end. Reading stops at the
+// last row: nothing after it is inflated or read.
 #include <png.h>
 
 #include <csetjmp>
