@@ -1,5 +1,8 @@
-#include "pictures/jpeg_image.h"
-
+// JPEG pictures through libjpeg(-turbo) for the square decoder: RGB and
+// grey, and CMYK and YCCK turned to RGB, scaled by the library while it
+// decodes. Any corrupt-data warning refuses the file, as does a progressive
+// file of more than kMaxScans scans.
+//
 // jpeglib.h needs size_t and FILE declared first.
 #include <cstdio>
 #include <jerror.h>
@@ -21,8 +24,15 @@ namespace {
 
 constexpr size_t kReadChunk = 64 * 1024;
 
+constexpr int kMaxScans = 100;
+// Memory for the coefficient buffer of a progressive file: what one of
+// kSquareMaxPixels needs with all three colour components at full
+// resolution (2 bytes a coefficient), and room for the rest of the decoder.
+// One picture is decoded at a time.
+constexpr long kMaxMemory = long(kSquareMaxPixels) * 3 * 2 + (64L << 20);
+
 // The library's default error handler ends the process: this one jumps back
-// to Decode instead, and treats warnings (corrupt data) as errors too.
+// to DecodeSquare instead, and treats warnings (corrupt data) as errors too.
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
@@ -47,7 +57,7 @@ void Quiet(j_common_ptr) {}
 // Progressive files may hold many scans, each a pass over the whole picture.
 void OnProgress(j_common_ptr info) {
     const auto* decompress = reinterpret_cast<j_decompress_ptr>(info);
-    if (decompress->input_scan_number > kJpegMaxScans) {
+    if (decompress->input_scan_number > kMaxScans) {
         reinterpret_cast<ErrorManager*>(info->err)->overLimit = true;
         OnError(info);
     }
@@ -84,20 +94,17 @@ void SkipInput(j_decompress_ptr info, long count) {
     }
 }
 
-// Everything Decode allocates, released by the caller whatever happened: the
-// longjmp leaves Decode's own frame without running destructors.
+// Everything DecodeSquare allocates, released by the caller whatever
+// happened: the longjmp leaves DecodeSquare's own frame without running
+// destructors.
 struct Work {
     jpeg_decompress_struct info;
     ErrorManager error;
     jpeg_progress_mgr progress;
     FileSource source;
     PictureInput input;
-    PictureShrinker* shrinker = nullptr;
-    TgaImage* record = nullptr;
-    unsigned maxSourceSide = 0;
     unsigned maxSide = 0;
     bool created = false;
-    // The square path's own (DecodeSquare).
     SquarePicture* out = nullptr;
     SquareShrinker square;
     std::vector<uint8_t> rgbRow;
@@ -108,7 +115,7 @@ struct Work {
 bool Start(Work& w) {
     jpeg_create_decompress(&w.info);
     w.created = true;
-    w.info.mem->max_memory_to_use = kJpegMaxMemory;
+    w.info.mem->max_memory_to_use = kMaxMemory;
     w.progress.progress_monitor = &OnProgress;
     w.info.progress = &w.progress;
     if (w.input.file != nullptr) {
@@ -128,36 +135,6 @@ bool Start(Work& w) {
         if (w.input.size == 0) return false;
         jpeg_mem_src(&w.info, w.input.data, static_cast<unsigned long>(w.input.size));
     }
-    return true;
-}
-
-bool Decode(Work& w) {
-    if (setjmp(w.error.jump)) return false;
-    if (!Start(w)) return false;
-    if (jpeg_read_header(&w.info, TRUE) != JPEG_HEADER_OK) return false;
-    const unsigned width = w.info.image_width, height = w.info.image_height;
-    if (width == 0 || height == 0 || width > w.maxSourceSide || height > w.maxSourceSide) return false;
-
-    // The library's own scaling first, N/8 with the smallest N that still
-    // gives maxSide (or 1/8); the shrinker does the rest, so every kind of
-    // picture ends at the same size.
-    const unsigned longer = width > height ? width : height;
-    unsigned eighths = 1;
-    while (eighths < 8 && (uint64_t(longer) * eighths + 7) / 8 < w.maxSide) ++eighths;
-    w.info.scale_num = eighths;
-    w.info.scale_denom = 8;
-    w.info.out_color_space = JCS_RGB;
-    w.info.dct_method = JDCT_ISLOW;
-    jpeg_start_decompress(&w.info);
-    if (w.info.output_components != 3) return false;
-    if (!w.shrinker->Begin(*w.record, w.info.output_width, w.info.output_height, 3, w.maxSide, true)) return false;
-    JSAMPARRAY row = (*w.info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&w.info), JPOOL_IMAGE,
-                                                 w.info.output_width * 3, 1);
-    while (w.info.output_scanline < w.info.output_height) {
-        if (jpeg_read_scanlines(&w.info, row, 1) != 1) return false;
-        w.shrinker->AddRow(row[0]);
-    }
-    jpeg_finish_decompress(&w.info);
     return true;
 }
 
@@ -192,9 +169,9 @@ void CmykToRgb(const uint8_t* cmyk, uint8_t* rgb, unsigned pixels, bool inverted
     }
 }
 
-// The square path: no side limit but the pixel count, CMYK and YCCK turned
-// to RGB, only the columns and rows of the centred square decoded and kept,
-// and the EXIF orientation applied to the small square at the end.
+// No side limit but the pixel count; only the columns and rows of the
+// centred square decoded and kept, and the EXIF orientation applied to the
+// small square at the end.
 bool DecodeSquare(Work& w) {
     if (setjmp(w.error.jump)) return false;
     if (!Start(w)) return false;
@@ -250,48 +227,22 @@ bool DecodeSquare(Work& w) {
     return true;
 }
 
-void SetUp(Work& w, const PictureInput& input) {
+}  // namespace
+
+PictureFailure DecodeJpegSquare(const PictureInput& input, unsigned maxSide, SquarePicture* out) {
+    Work w{};
     w.input = input;
     w.info.err = jpeg_std_error(&w.error.base);
     w.error.base.error_exit = &OnError;
     w.error.base.emit_message = &OnMessage;
     w.error.base.output_message = &Quiet;
     w.error.overLimit = false;
-}
-
-bool DecodeInto(const PictureInput& input, PictureShrinker& shrinker, TgaImage& record, unsigned maxSourceSide,
-                unsigned maxSide) {
-    Work w{};
-    SetUp(w, input);
-    w.shrinker = &shrinker;
-    w.record = &record;
-    w.maxSourceSide = maxSourceSide;
-    w.maxSide = maxSide;
-    const bool ok = Decode(w);
-    if (w.created) jpeg_destroy_decompress(&w.info);
-    return ok;
-}
-
-}  // namespace
-
-PictureFailure DecodeJpegSquare(const PictureInput& input, unsigned maxSide, SquarePicture* out) {
-    Work w{};
-    SetUp(w, input);
     w.maxSide = maxSide;
     w.out = out;
     const bool ok = DecodeSquare(w);
     if (w.created) jpeg_destroy_decompress(&w.info);
     if (ok) return PictureFailure::None;
     return w.error.overLimit ? PictureFailure::TooLarge : PictureFailure::Damaged;
-}
-
-bool DecodeJpegFile(TgaImage& record, const char* path, unsigned maxSourceSide, unsigned maxSide) {
-    return DecodeShrunkFile(&DecodeInto, path, record, maxSourceSide, maxSide);
-}
-
-bool DecodeJpegFromMemory(TgaImage& record, const uint8_t* data, size_t size, unsigned maxSourceSide,
-                          unsigned maxSide) {
-    return DecodeShrunk(&DecodeInto, PictureInput{nullptr, data, size}, record, maxSourceSide, maxSide);
 }
 
 }  // namespace vitrelle

@@ -1,5 +1,8 @@
-#include "pictures/png_image.h"
-
+// PNG pictures through libpng for the square decoder: RGB, or RGBA when
+// the file has alpha (an alpha channel or a transparency chunk); grey and
+// palette images are expanded, 16-bit samples cut to 8. Rows come top row
+// first and the square is turned bottom up at the end. Reading stops at the
+// last row: nothing after it is inflated or read.
 #include <png.h>
 
 #include <csetjmp>
@@ -17,8 +20,12 @@ namespace {
 constexpr png_alloc_size_t kChunkMaxBytes = png_alloc_size_t(8) << 20;
 constexpr png_uint_32 kChunkCacheMax = 256;
 
-// The square path takes any side libpng can hold; the pixel count decides.
-constexpr png_uint_32 kSquareMaxSide = 0x7fffffff;
+// Any side libpng can hold; the pixel count decides.
+constexpr png_uint_32 kMaxSide = 0x7fffffff;
+
+// Interlaced pictures are decoded whole before shrinking: those above this
+// many bytes of decoded pixels are refused.
+constexpr uint64_t kInterlacedMaxBytes = uint64_t(64) << 20;
 
 // Where libpng's bytes come from; a short read is an error (png_error).
 // Once the last row is in, libpng would inflate the rest of the image data
@@ -74,30 +81,16 @@ struct Work {
     png_bytep image = nullptr;     // the whole picture (interlaced files)
     png_bytepp rows = nullptr;
     Input* input = nullptr;
-    PictureShrinker* shrinker = nullptr;  // the shrinking path
-    TgaImage* record = nullptr;
-    SquareShrinker* square = nullptr;     // or the square path
+    SquareShrinker square;
     SquarePicture* out = nullptr;
-    unsigned maxSourceSide = 0;
     unsigned maxSide = 0;
     png_uint_32 height = 0;
     bool overLimit = false;
-
-    bool Begin(unsigned width, unsigned channels) {
-        if (square == nullptr) return shrinker->Begin(*record, width, height, channels, maxSide, true);
-        return square->Begin(width, height, channels, CentredSquare(width, height), maxSide, out);
-    }
-    void AddRow(const uint8_t* row) {
-        if (square == nullptr)
-            shrinker->AddRow(row);
-        else
-            square->AddRow(row);
-    }
 };
 
 // The rows of an interlaced picture, all in once the last pass is.
 void AddImageRows(Work& w) {
-    for (png_uint_32 y = 0; y < w.height; ++y) w.AddRow(w.rows[y]);
+    for (png_uint_32 y = 0; y < w.height; ++y) w.square.AddRow(w.rows[y]);
 }
 
 bool Decode(Work& w) {
@@ -107,18 +100,18 @@ bool Decode(Work& w) {
         if (w.image != nullptr)
             AddImageRows(w);
         else
-            w.AddRow(w.row);
+            w.square.AddRow(w.row);
         return true;
     }
-    png_set_user_limits(w.png, w.maxSourceSide, w.maxSourceSide);
+    png_set_user_limits(w.png, kMaxSide, kMaxSide);
     png_set_chunk_malloc_max(w.png, kChunkMaxBytes);
     png_set_chunk_cache_max(w.png, kChunkCacheMax);
     png_read_info(w.png, w.info);
 
     const png_uint_32 width = png_get_image_width(w.png, w.info);
     const png_uint_32 height = png_get_image_height(w.png, w.info);
-    if (width == 0 || height == 0 || width > w.maxSourceSide || height > w.maxSourceSide) return false;
-    if (w.square != nullptr && uint64_t(width) * height > kSquareMaxPixels) {
+    if (width == 0 || height == 0) return false;
+    if (uint64_t(width) * height > kSquareMaxPixels) {
         w.overLimit = true;
         return false;
     }
@@ -140,11 +133,11 @@ bool Decode(Work& w) {
     if ((channels != 3 && channels != 4) || png_get_bit_depth(w.png, w.info) != 8 || rowBytes != size_t(width) * channels)
         return false;
     // Interlaced rows only come whole after the last pass.
-    if (passes != 1 && uint64_t(rowBytes) * height > kPngInterlacedMaxBytes) {
+    if (passes != 1 && uint64_t(rowBytes) * height > kInterlacedMaxBytes) {
         w.overLimit = true;
         return false;
     }
-    if (!w.Begin(width, channels)) {
+    if (!w.square.Begin(width, height, channels, CentredSquare(width, height), w.maxSide, w.out)) {
         w.overLimit = true;
         return false;
     }
@@ -157,7 +150,7 @@ bool Decode(Work& w) {
         w.input->readingRows = true;
         for (png_uint_32 y = 0; y < height; ++y) {
             png_read_row(w.png, w.row, nullptr);
-            w.AddRow(w.row);
+            w.square.AddRow(w.row);
         }
     } else {
         w.image = static_cast<png_bytep>(std::malloc(rowBytes * height));
@@ -188,43 +181,19 @@ bool Run(Work& w) {
     return ok;
 }
 
-bool DecodeInto(const PictureInput& source, PictureShrinker& shrinker, TgaImage& record, unsigned maxSourceSide,
-                unsigned maxSide) {
-    Input input{source};
-    Work w;
-    w.input = &input;
-    w.shrinker = &shrinker;
-    w.record = &record;
-    w.maxSourceSide = maxSourceSide;
-    w.maxSide = maxSide;
-    return Run(w);
-}
-
 }  // namespace
 
 PictureFailure DecodePngSquare(const PictureInput& source, unsigned maxSide, SquarePicture* out) {
     Input input{source};
-    SquareShrinker square;
     Work w;
     w.input = &input;
-    w.square = &square;
     w.out = out;
-    w.maxSourceSide = kSquareMaxSide;
     w.maxSide = maxSide;
-    if (Run(w) && square.Finish()) {
+    if (Run(w) && w.square.Finish()) {
         OrientSquare(out, 1, true);  // the top row came first
         return PictureFailure::None;
     }
     return w.overLimit ? PictureFailure::TooLarge : PictureFailure::Damaged;
-}
-
-bool DecodePngFile(TgaImage& record, const char* path, unsigned maxSourceSide, unsigned maxSide) {
-    return DecodeShrunkFile(&DecodeInto, path, record, maxSourceSide, maxSide);
-}
-
-bool DecodePngFromMemory(TgaImage& record, const uint8_t* data, size_t size, unsigned maxSourceSide,
-                         unsigned maxSide) {
-    return DecodeShrunk(&DecodeInto, PictureInput{nullptr, data, size}, record, maxSourceSide, maxSide);
 }
 
 }  // namespace vitrelle

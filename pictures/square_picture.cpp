@@ -131,18 +131,6 @@ PictureFailure Finish(PictureFailure failure, SquarePicture* out) {
 
 }  // namespace
 
-const char* PictureFailureName(PictureFailure failure) {
-    switch (failure) {
-    case PictureFailure::None: return "decoded";
-    case PictureFailure::Unreadable: return "unreadable";
-    case PictureFailure::NotAFile: return "not a file";
-    case PictureFailure::NotAPicture: return "not a picture";
-    case PictureFailure::Damaged: return "damaged";
-    case PictureFailure::TooLarge: return "too large";
-    }
-    return "unknown";
-}
-
 PictureFailure DecodeSquarePicture(const char* path, unsigned maxSide, SquarePicture* out, int* systemError) {
     if (systemError != nullptr) *systemError = 0;
     out->side = out->channels = 0;

@@ -21,9 +21,6 @@ enum class PictureFailure {
     TooLarge,     // above a pixel, file-size or memory limit
 };
 
-// A short name for each kind ("damaged", ...), for summary lines.
-const char* PictureFailureName(PictureFailure failure);
-
 // Rows bottom up (the first row is the bottom of the picture, as texture
 // rows run), tightly packed: side x side x channels bytes.
 struct SquarePicture {

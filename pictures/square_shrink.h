@@ -29,7 +29,6 @@ public:
     void AddRow(const uint8_t* row);
     // True when every row of the window came.
     bool Finish() const { return out_ != nullptr && rowsIn_ >= window_.top + window_.side; }
-    unsigned RowsTaken() const { return rowsIn_; }
 
 private:
     void EmitRow();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "pictures/picture_shrink.h"
+#include "pictures/picture_texture.h"
 #include "system/file_input.h"
 
 namespace vitrelle {
@@ -117,6 +118,12 @@ bool DecodeShrunk(ByteSource& source, TgaImage& record, unsigned maxSourceSide, 
     return shrinker.Finish();
 }
 
+// Into a new texture, left bound: RGB or RGBA by bitsPerPixel.
+void Upload(TgaImage& record) {
+    record.textureName = NewPictureTexture();
+    UploadPictureTexture(record.width, record.height, record.bitsPerPixel / 8, record.pixels);
+}
+
 }  // namespace
 
 // GL_MAX_TEXTURE_SIZE, asked once: every context of the process comes from
@@ -125,21 +132,6 @@ unsigned MaxTextureSide() {
     static GLint side = 0;
     if (side <= 0) glGetIntegerv(GL_MAX_TEXTURE_SIZE, &side);
     return side > 0 ? unsigned(side) : 0u;
-}
-
-void UploadPicture(TgaImage& record) {
-    glGenTextures(1, &record.textureName);
-    glBindTexture(GL_TEXTURE_2D, record.textureName);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    const GLenum format = record.bitsPerPixel == 32 ? GL_RGBA : GL_RGB;
-    // Rows are tightly packed: no row alignment for the upload.
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(record.width), GLsizei(record.height), 0, format,
-                 GL_UNSIGNED_BYTE, record.pixels);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
 }
 
 void FreeTgaPixels(TgaImage& record) {
@@ -162,7 +154,7 @@ bool DecodeTgaFile(TgaImage& record, const char* path) {
 bool LoadTgaFromMemory(TgaImage& record, const uint8_t* data, size_t size) {
     MemorySource source(data, size);
     if (!Decode(source, record, MaxTextureSide())) return false;
-    UploadPicture(record);
+    Upload(record);
     FreeTgaPixels(record);
     return true;
 }
@@ -173,7 +165,7 @@ bool LoadTga(TgaImage& record, const char* path) {
     FileSource source(file);
     if (!Decode(source, record, MaxTextureSide())) return false;
     file.Close();
-    UploadPicture(record);
+    Upload(record);
     FreeTgaPixels(record);
     return true;
 }

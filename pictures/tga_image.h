@@ -43,8 +43,4 @@ bool DecodeTgaFileShrunk(TgaImage& record, const char* path, unsigned maxSourceS
 // GL_MAX_TEXTURE_SIZE of the current context (asked once per process).
 unsigned MaxTextureSide();
 
-// Uploads record.pixels into a new texture, left bound to GL_TEXTURE_2D:
-// GL_LINEAR filters, rows tightly packed, RGB or RGBA by bitsPerPixel.
-void UploadPicture(TgaImage& record);
-
 }  // namespace vitrelle

@@ -5,6 +5,7 @@
 #include "common/gl_headers.h"
 #include "common/random.h"
 #include "engine/scope_engine.h"
+#include "pictures/picture_texture.h"
 #include "scopes/motion.h"
 #include "system/dir_search.h"
 
@@ -32,19 +33,18 @@ PhotoScope::PhotoScope(ScopeEngine* owner, const std::string& photoFolder, bool 
     current = this;
     spinLevel = static_cast<float>(UnitRandom());
     uniform = RandomBelow(2) == 0;
+    // A user's folder: one index per slot.
+    photoCount = UserFolder() ? PhotoSlots::kCount : CountFolderPhotos();
+}
 
-    if (files.makeSource) {
-        // One index per square the scope can draw.
-        photoCount = PhotoSlots::kCount;
-        return;
-    }
+int PhotoScope::CountFolderPhotos() const {
     platform::DirectorySearch search;
     int count = 0;
     if (search.Start(folder, files.suffixes)) {
         for (; search.HasEntry(); search.Next()) ++count;
     }
     search.Close();
-    photoCount = count > 0 ? count : 1;
+    return count > 0 ? count : 1;
 }
 
 void PhotoScope::Start() {
@@ -59,24 +59,16 @@ void PhotoScope::Start() {
 
 void PhotoScope::LoadPhotos() {
     currentPhoto = RandomBelow(photoCount);
+    if (UserFolder())
+        StartSlots();
+    else
+        LoadFolderPhotos();
+    glDisable(GL_LIGHTING);
+    boundPhoto = -1;
+}
+
+void PhotoScope::LoadFolderPhotos() {
     photos.reset(new TgaImage[size_t(photoCount)]());
-    if (files.makeSource) {
-        // A texture per slot, without a picture until one comes: until then
-        // the squares are plain. Pictures replace a slot's image in place.
-        for (int i = 0; i < photoCount; ++i) {
-            glGenTextures(1, &photos[size_t(i)].textureName);
-            glBindTexture(GL_TEXTURE_2D, photos[size_t(i)].textureName);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        }
-        glBindTexture(GL_TEXTURE_2D, 0);
-        slots = PhotoSlots();
-        sourceSeconds = 0.0;
-        source = files.makeSource();
-        glDisable(GL_LIGHTING);
-        boundPhoto = -1;
-        return;
-    }
     platform::DirectorySearch search;
     search.Start(folder, files.suffixes);
     // Photos in the order the search yields them; records beyond the files
@@ -87,8 +79,16 @@ void PhotoScope::LoadPhotos() {
         files.load(photos[size_t(i)], path.c_str());
     }
     search.Close();
-    glDisable(GL_LIGHTING);
-    boundPhoto = -1;
+}
+
+void PhotoScope::StartSlots() {
+    // Until a picture comes the squares are plain; pictures replace a slot's
+    // image in place.
+    for (SlotTexture& slot : slotTextures) slot = SlotTexture{NewPictureTexture()};
+    glBindTexture(GL_TEXTURE_2D, 0);
+    slots = PhotoSlots();
+    sourceSeconds = 0.0;
+    source = files.makeSource();
 }
 
 void PhotoScope::TakePicture() {
@@ -100,22 +100,18 @@ void PhotoScope::TakePicture() {
     bool shown[PhotoSlots::kCount] = {};
     for (const PhotoSprite& sprite : sprites) shown[slots.SlotOf(sprite.photoIndex)] = true;
     const int slot = slots.SlotFor(shown);
-    TgaImage& record = photos[size_t(slot)];
-    glBindTexture(GL_TEXTURE_2D, record.textureName);
-    const GLenum format = incoming.channels == 4 ? GL_RGBA : GL_RGB;
-    GLint alignment = 4;
-    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), GLsizei(incoming.side), GLsizei(incoming.side), 0, format,
-                 GL_UNSIGNED_BYTE, incoming.pixels.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    record.width = record.height = incoming.side;
-    record.bitsPerPixel = incoming.channels * 8;
+    SlotTexture& texture = slotTextures[slot];
+    glBindTexture(GL_TEXTURE_2D, texture.textureName);
+    UploadPictureTexture(incoming.side, incoming.side, incoming.channels, incoming.pixels.data());
+    texture.side = incoming.side;
+    texture.channels = incoming.channels;
     slots.Filled(slot, sourceSeconds);
     boundPhoto = -1;
 }
 
-GLuint PhotoScope::TextureOf(int index) const { return photos[size_t(slots.SlotOf(index))].textureName; }
+GLuint PhotoScope::TextureOf(int index) const {
+    return UserFolder() ? slotTextures[slots.SlotOf(index)].textureName : photos[size_t(index)].textureName;
+}
 
 void PhotoScope::Animate() {
     if (source) TakePicture();

@@ -1,7 +1,10 @@
-// Photos: 30 spinning squares, each textured with a TGA photo from a folder,
-// drift across the wedge with blending and an alpha test, so 32-bit photos
-// show cut-out shapes. A size level and a spin level (degrees per frame)
-// wander in smoothstep transitions counted in sprite wraps.
+// The Photos scope: 30 spinning squares, each showing a photo, drift across
+// the wedge with blending and an alpha test, so that a photo shows holes
+// where its alpha is below 0.8. A size level and a spin level (degrees per
+// frame) wander in smoothstep transitions counted in sprite wraps. The
+// photos come one of two ways: the TGA files of a folder, each loaded into
+// a record of its own at Start; or the pictures of a user's folder, decoded
+// away from the frame loop and uploaded into 30 slot textures as they come.
 #pragma once
 
 #include <functional>
@@ -21,7 +24,8 @@ namespace vitrelle {
 extern const char* const kPhotoFolder;
 
 // Which entries of the folder are photos, and how each one loads: by
-// default every "*.tga" entry through LoadTga.
+// default every "*.tga" entry through LoadTga; with makeSource, the
+// pictures of a user's folder.
 struct PhotoFiles {
     std::vector<std::string> suffixes{".tga"};
     bool (*load)(TgaImage& record, const char* path) = &LoadTga;
@@ -34,6 +38,14 @@ struct PhotoFiles {
     // Each picture is waited for when it is due, so that the same seed
     // gives the same frames (vitrelle-render); the saver never waits.
     bool waitForPictures = false;
+};
+
+// A slot of a user's folder: its texture and the square picture last
+// uploaded into it (side 0 until one came; the square is then plain).
+struct SlotTexture {
+    GLuint textureName = 0;
+    unsigned side = 0;
+    unsigned channels = 0;  // 3 RGB, 4 RGBA
 };
 
 struct PhotoSprite {
@@ -65,6 +77,14 @@ public:
     void EndDraw() override;
 
     void LoadPhotos();
+    // Whether the photos are a user's folder's (makeSource).
+    bool UserFolder() const { return bool(files.makeSource); }
+    // A TGA folder: its matching entries counted (at least 1), and each
+    // loaded into its record.
+    int CountFolderPhotos() const;
+    void LoadFolderPhotos();
+    // A user's folder: the slots' textures, without a picture, and the source.
+    void StartSlots();
     void StepTransition();
     // A user's folder: takes the next picture when one is due and ready,
     // and uploads it into its slot's texture (at most one per frame).
@@ -85,7 +105,7 @@ public:
     int currentPhoto = 0;
     int boundPhoto = -1;
     int photoCount = 0;
-    std::unique_ptr<TgaImage[]> photos;
+    std::unique_ptr<TgaImage[]> photos;  // a TGA folder only
     Vec3 clearColour;
     bool mixPhotos = false;
     std::string folder;
@@ -93,6 +113,7 @@ public:
     // A user's folder only.
     std::unique_ptr<PictureSource> source;
     PhotoSlots slots;
+    SlotTexture slotTextures[PhotoSlots::kCount];
     SquarePicture incoming;
     double sourceSeconds = 0.0;  // scope time, from the frame rate
 };

@@ -61,8 +61,6 @@ void StopOnSignals(std::initializer_list<int> signals) {
     }
 }
 
-int StopSignal() { return gStopSignal; }
-
 void EndByStopSignal() {
     const int signal = gStopSignal;
     if (signal == 0) return;

@@ -29,9 +29,6 @@ int StopRequestFd();
 // calls restart: whoever waits watches StopRequestFd.
 void StopOnSignals(std::initializer_list<int> signals);
 
-// The last signal that asked to stop, 0 for none.
-int StopSignal();
-
 // After a signal asked to stop, ends the process as that signal would have,
 // so the caller sees it; returns at once otherwise.
 void EndByStopSignal();

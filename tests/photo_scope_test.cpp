@@ -4,6 +4,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine_state.h"
@@ -287,21 +288,32 @@ TEST_F(PhotoScopeTest, UserFolderFillsItsSlotsWithThePicturesThatDecode) {
     MakeEngine(64, 64, Seams(UserPhotoScopeFactory(folder.substr(0, folder.size() - 1), order), 2, 5));
     PhotoScope& scope = *static_cast<PhotoScope*>(engine_->scope.get());
     ASSERT_EQ(scope.photoCount, 30);
-    // One picture per frame, each waited for here.
+    // One picture per frame, each waited for here; the uploads put back the
+    // unpack alignment they change for their tightly packed rows.
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 8);
     for (int frame = 0; frame < 8; ++frame) engine_->RenderFrame(4 | kFlagMirrorsOn);
     ASSERT_EQ(scope.slots.Loaded(), 5);
-    std::multiset<GLint> sides;
+    GLint alignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
+    EXPECT_EQ(alignment, 8);
+    // Each texture's side, and the channels its slot records.
+    std::multiset<std::pair<GLint, unsigned>> sides;
     for (int i = 0; i < 5; ++i) {
-        GLint width = 0, height = 0;
-        glBindTexture(GL_TEXTURE_2D, scope.photos[size_t(i)].textureName);
+        const SlotTexture& slot = scope.slotTextures[i];
+        GLint width = 0, height = 0, minFilter = 0;
+        glBindTexture(GL_TEXTURE_2D, slot.textureName);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
         EXPECT_EQ(width, height);
-        sides.insert(width);
+        EXPECT_EQ(minFilter, GL_LINEAR);
+        EXPECT_EQ(GLint(slot.side), width);
+        sides.insert({width, slot.channels});
     }
-    EXPECT_EQ(sides, (std::multiset<GLint>{1, 4, 8, 8, 512}));
+    EXPECT_EQ(sides, (std::multiset<std::pair<GLint, unsigned>>{{1, 4}, {4, 3}, {8, 3}, {8, 3}, {512, 3}}));
+    EXPECT_EQ(scope.slotTextures[5].side, 0u);
     for (int index = 0; index < 30; ++index)
-        EXPECT_EQ(scope.TextureOf(index), scope.photos[size_t(index % 5)].textureName) << index;
+        EXPECT_EQ(scope.TextureOf(index), scope.slotTextures[index % 5].textureName) << index;
 }
 
 // Until a picture comes the squares are plain, and ending the scope never

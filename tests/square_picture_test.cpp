@@ -1,7 +1,8 @@
 // DecodeSquarePicture, the user folder's entry point: formats known by their
-// content, the centred square, JPEG's colour spaces and EXIF orientation,
-// HEIF's own rotation, the limits, and hostile files refused with the kind
-// of failure each is.
+// content, the kinds of PNG, the centred square and its shrinking, JPEG's
+// colour spaces and EXIF orientation, HEIF's own rotation, the limits,
+// hostile files refused with the kind of failure each is, and the fuzzers'
+// inputs.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <sys/stat.h>
@@ -147,6 +148,79 @@ TEST(SquarePicture, TheTopRowIsShownAtTheTop) {
     }
 }
 
+// Each kind of PNG, and a grey JPEG, comes out as RGB or RGBA, the top of
+// the picture at the top of the square.
+TEST(SquarePicture, EachPngKindAndGreyJpegBecomeRgbOrRgba) {
+    std::vector<uint8_t> grey;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) grey.push_back(y < 8 ? 220 : 20);
+    struct Case {
+        const char* label;
+        std::vector<uint8_t> bytes;
+        unsigned side, channels;
+        std::vector<int> top, bottom;  // the top right and the bottom left pixel
+        int tolerance;
+    };
+    auto png = [](int colourType, std::vector<uint8_t> pixels, bool interlaced = false,
+                  std::vector<uint8_t> palette = {}, std::vector<uint8_t> alpha = {}) {
+        return test::MakePng(2, 2, colourType, pixels, interlaced, palette, alpha);
+    };
+    const Case table[] = {
+        {"RGB", png(PNG_COLOR_TYPE_RGB, {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255}), 2, 3, {255, 0, 0}, {0, 0, 255}, 0},
+        {"RGB interlaced", png(PNG_COLOR_TYPE_RGB, {255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255}, true), 2, 3,
+         {255, 0, 0}, {0, 0, 255}, 0},
+        {"RGBA", png(PNG_COLOR_TYPE_RGBA, {255, 0, 0, 10, 255, 0, 0, 10, 0, 0, 255, 250, 0, 0, 255, 250}), 2, 4,
+         {255, 0, 0, 10}, {0, 0, 255, 250}, 0},
+        {"grey", png(PNG_COLOR_TYPE_GRAY, {200, 200, 30, 30}), 2, 3, {200, 200, 200}, {30, 30, 30}, 0},
+        {"grey with alpha", png(PNG_COLOR_TYPE_GRAY_ALPHA, {200, 0, 200, 0, 30, 255, 30, 255}), 2, 4,
+         {200, 200, 200, 0}, {30, 30, 30, 255}, 0},
+        {"palette", png(PNG_COLOR_TYPE_PALETTE, {0, 0, 1, 1}, false, {255, 0, 0, 0, 0, 255}), 2, 3, {255, 0, 0},
+         {0, 0, 255}, 0},
+        {"palette with transparency", png(PNG_COLOR_TYPE_PALETTE, {0, 0, 1, 1}, false, {255, 0, 0, 0, 0, 255}, {0, 255}),
+         2, 4, {255, 0, 0, 0}, {0, 0, 255, 255}, 0},
+        {"grey JPEG", test::MakeJpeg(16, 16, 1, grey), 16, 3, {220, 220, 220}, {20, 20, 20}, 12},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.label);
+        SquarePicture picture;
+        ASSERT_EQ(DecodeAs("a.png", c.bytes, &picture), PictureFailure::None);
+        ASSERT_EQ(picture.side, c.side);
+        ASSERT_EQ(picture.channels, c.channels);
+        for (unsigned i = 0; i < c.channels; ++i) {
+            EXPECT_NEAR(Shown(picture, c.side - 1, 0)[i], c.top[i], c.tolerance) << i;
+            EXPECT_NEAR(Shown(picture, 0, c.side - 1)[i], c.bottom[i], c.tolerance) << i;
+        }
+    }
+}
+
+// Large pictures of every kind shrink to maxSide with their colour kept: a
+// black and white checkerboard, its square more than twice maxSide, averages
+// to grey.
+TEST(SquarePicture, LargePicturesOfEachKindAverageWhileTheyShrink) {
+    const int w = 2600, h = 2100;
+    std::vector<uint8_t> rgb(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c) rgb[(size_t(y) * w + x) * 3 + size_t(c)] = ((x + y) & 1) ? 255 : 0;
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case table[] = {
+        {"big.png", Png(w, h, rgb)},
+        {"big.jpg", test::MakeJpeg(w, h, 3, rgb, false, 100)},
+        {"big.tga", test::MakeTga({0, 0, 2, 0, 0, uint16_t(w), uint16_t(h), 24, 0}, rgb)},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.name);
+        SquarePicture picture;
+        ASSERT_EQ(DecodeAs(c.name, c.bytes, &picture), PictureFailure::None);
+        ASSERT_EQ(picture.side, 1024u);
+        for (unsigned y : {0u, 511u, 1023u})
+            for (unsigned x : {0u, 500u, 1023u}) EXPECT_NEAR(Shown(picture, x, y)[1], 128, 24) << x << "," << y;
+    }
+}
+
 // Shrinking keeps the square's colours and lands on maxSide exactly; the
 // buffer is reused and never grows past the largest square.
 TEST(SquarePicture, ShrinksToMaxSideAndReusesItsBuffer) {
@@ -268,7 +342,7 @@ TEST(SquarePicture, LargestJpegsDecodeToTheirMiddle) {
 // A 16x16 PNG whose compressed data runs on past its last row with
 // 256 MB of zeros (256 KB deflated) and never ends: no end chunk follows.
 // Inflating to the end would run into the missing end and refuse it; the
-// decoders stop once the rows are in and accept the picture.
+// decoder stops once the rows are in and accepts the picture.
 TEST(SquarePicture, PngDataPastTheLastRowIsNotInflated) {
     const std::vector<uint8_t> small = test::MakeFlatPng(16, 16, 20, 230, 20);
     std::vector<uint8_t> raw;
@@ -315,13 +389,6 @@ TEST(SquarePicture, PngDataPastTheLastRowIsNotInflated) {
     ASSERT_EQ(DecodeAs("long.png", png, &picture), PictureFailure::None);
     EXPECT_EQ(picture.side, 16u);
     EXPECT_TRUE(AllNear(picture, kGreen, 0, 0));
-    // The folder's older decoder stops there too.
-    const std::string path = NewFolder("long") + "long.png";
-    test::WriteBytes(path, png);
-    TgaImage record;
-    ASSERT_TRUE(DecodePicture(record, path.c_str(), 16384));
-    EXPECT_EQ(record.width, 16u);
-    FreeTgaPixels(record);
 }
 
 // The bytes with a big-endian 32-bit value written at `at`.
@@ -366,9 +433,18 @@ TEST(SquarePicture, HostileFilesSayWhatIsWrong) {
     for (int i = 0; i < 4; ++i) header |= uint32_t(hugeWebp[bits + size_t(i)]) << (8 * i);
     header = (header & 0xF0000000u) | 16383u | 16383u << 14;
     for (int i = 0; i < 4; ++i) hugeWebp[bits + size_t(i)] = uint8_t(header >> (8 * i));
-    // A PNG header claiming 20000 x 20000, its CRC put right.
-    std::vector<uint8_t> hugePng = WithBigEndian(WithBigEndian(png, 16, 20000), 20, 20000);
-    hugePng = WithBigEndian(hugePng, 29, uint32_t(crc32(0, hugePng.data() + 12, 17)));
+    // The PNG's header with other sides, its CRC put right; or a CRC that is wrong.
+    auto pngWithSides = [&](uint32_t width, uint32_t height) {
+        std::vector<uint8_t> bytes = WithBigEndian(WithBigEndian(png, 16, width), 20, height);
+        return WithBigEndian(bytes, 29, uint32_t(crc32(0, bytes.data() + 12, 17)));
+    };
+    std::vector<uint8_t> badCrc = png;
+    badCrc[30] ^= 0x40;
+    // Up to the end of the JPEG's scan header, then noise.
+    const size_t sos = Find(jpeg, "\xFF\xDA");
+    std::vector<uint8_t> jpegNoise = Cut(jpeg, sos + 2 + size_t(jpeg[sos + 2] << 8 | jpeg[sos + 3]));
+    srand(7);
+    for (int i = 0; i < 4000; ++i) jpegNoise.push_back(uint8_t(rand()));
     // AppleDouble: the macOS side file that travels beside a photo.
     std::vector<uint8_t> appleDouble = {0x00, 0x05, 0x16, 0x07, 0x00, 0x02, 0x00, 0x00};
     appleDouble.resize(4096, 0);
@@ -401,7 +477,10 @@ TEST(SquarePicture, HostileFilesSayWhatIsWrong) {
         // The picture is decoded as coded, within the limits.
         {"HEIC whose ispe understates it", "s.heic", withIspe(32, 32), PictureFailure::None},
         {"WebP claiming 16383 x 16383", "w.webp", hugeWebp, PictureFailure::TooLarge},
-        {"PNG claiming 20000 x 20000", "p.png", hugePng, PictureFailure::TooLarge},
+        {"PNG claiming 20000 x 20000", "p.png", pngWithSides(20000, 20000), PictureFailure::TooLarge},
+        {"PNG claiming more rows than its data holds", "r.png", pngWithSides(64, 480), PictureFailure::Damaged},
+        {"PNG with a bad header CRC", "c.png", badCrc, PictureFailure::Damaged},
+        {"JPEG with noise after its scan header", "n.jpg", jpegNoise, PictureFailure::Damaged},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.label);
@@ -488,14 +567,18 @@ TEST(SquarePicture, HeifDecodedSizeComesFromTheStreamsAndCanvasesNotTheirIspe) {
     EXPECT_EQ(LargestDecodedPixels(heic.data(), heic.size()), LargestDecodedPixels(smallIspe.data(), smallIspe.size()));
 }
 
-// The WebP and HEIF fuzzers' seeds and every input they ever failed on:
-// each gives the same answer from memory and from a file, and the seeds
-// decode.
+// The fuzzers' seeds and every input they ever failed on: each gives the
+// same answer from memory and from a file, and the seeds made as pictures
+// (the named ones; the others are the fuzzers' finds) decode at their side.
 TEST(SquarePicture, FuzzCorporaAndRegressionsDecodeSafely) {
+    struct Kind {
+        const char* folder;
+        unsigned side;
+    };
     int decoded = 0;
-    for (const char* kind : {"webp", "heif"})
+    for (const Kind& kind : {Kind{"png", 8}, Kind{"jpeg", 24}, Kind{"webp", 16}, Kind{"heif", 16}})
         for (const char* folder : {"corpus", "regressions"}) {
-            const std::filesystem::path dir = std::filesystem::path(VITRELLE_TEST_DATA) / ".." / "fuzz" / kind / folder;
+            const std::filesystem::path dir = std::filesystem::path(VITRELLE_TEST_DATA) / ".." / "fuzz" / kind.folder / folder;
             for (const auto& entry : std::filesystem::directory_iterator(dir)) {
                 if (entry.path().filename() == "README.md") continue;
                 SCOPED_TRACE(entry.path().string());
@@ -504,14 +587,14 @@ TEST(SquarePicture, FuzzCorporaAndRegressionsDecodeSafely) {
                 const PictureFailure failure = DecodeSquarePictureFromMemory(bytes.data(), bytes.size(), 1024, &fromMemory);
                 ASSERT_EQ(DecodeSquarePicture(entry.path().string().c_str(), 1024, &fromFile), failure);
                 EXPECT_EQ(fromMemory.pixels, fromFile.pixels);
-                if (std::string(folder) == "corpus") {
+                if (std::string(folder) == "corpus" && entry.path().has_extension()) {
                     EXPECT_EQ(failure, PictureFailure::None);
-                    EXPECT_EQ(fromMemory.side, 16u);
+                    EXPECT_EQ(fromMemory.side, kind.side);
                 }
                 decoded += failure == PictureFailure::None;
             }
         }
-    EXPECT_GE(decoded, 6);
+    EXPECT_GE(decoded, 15);
 }
 
 }  // namespace

@@ -99,12 +99,4 @@ bool KeyNamesResource(const std::string& key, const char* lowerName, ResourceSyn
     return name == lowerName;
 }
 
-std::string LastSettingValue(const std::string& text, const std::string& name, ResourceSyntax syntax) {
-    const std::string lowerName = LowerCase(name);
-    std::string value;
-    for (const ResourceSetting& s : ReadResourceSettings(text))
-        if (KeyNamesResource(s.key, lowerName.c_str(), syntax)) value = s.value;
-    return value;
-}
-
 }  // namespace vitrelle::platform

@@ -18,12 +18,6 @@ enum class ResourceSyntax {
     AppDefaults,  // the app-defaults file: "*programs", "XScreenSaver.programs", ...
 };
 
-// The value of the last setting `name` (compared ignoring case), read as
-// above; empty when the text sets none.
-std::string LastSettingValue(const std::string& text, const std::string& name, ResourceSyntax syntax);
-
-// --- The reader's pieces, for editing the text in place -------------------
-
 // The text without the spaces, tabs and line ends around it.
 std::string StripBlanks(const std::string& s);
 

@@ -83,8 +83,6 @@ public:
     // is left as it is".
     std::string LastError() const override { return lastError_; }
 
-    const std::string& Path() const { return path_; }
-
 private:
     struct Key {
         std::string path;  // as the caller spelled it, validated

@@ -66,32 +66,12 @@ int FuzzDecoder(const char* memoryFileName, const uint8_t* data, size_t size, Fr
     return 0;
 }
 
-// The decoders that refuse sides above a source limit and shrink to a shown
-// side (PNG, JPEG): a decoded block is RGB or RGBA, at most `maxSide` a side.
-using ShrinkingMemoryDecoder = bool (*)(TgaImage&, const uint8_t*, size_t, unsigned maxSourceSide, unsigned maxSide);
-using ShrinkingFileDecoder = bool (*)(TgaImage&, const char*, unsigned maxSourceSide, unsigned maxSide);
-
-constexpr unsigned kSourceSide = 16384;  // the largest texture on most drivers
+// The side the saver shows a user's pictures at.
 constexpr unsigned kShownSide = 1024;
 
-inline int FuzzShrinkingDecoder(const char* memoryFileName, const uint8_t* data, size_t size,
-                                ShrinkingMemoryDecoder fromMemory, ShrinkingFileDecoder fromFile,
-                                unsigned maxSourceSide = kSourceSide, unsigned maxSide = kShownSide) {
-    return FuzzDecoder(
-        memoryFileName, data, size,
-        [=](TgaImage& record, const uint8_t* bytes, size_t length) {
-            return fromMemory(record, bytes, length, maxSourceSide, maxSide);
-        },
-        [=](TgaImage& record, const char* path) { return fromFile(record, path, maxSourceSide, maxSide); },
-        [=](const TgaImage& record) {
-            return record.width != 0 && record.height != 0 && record.width <= maxSide && record.height <= maxSide &&
-                   (record.bitsPerPixel == 24 || record.bitsPerPixel == 32);
-        });
-}
-
-// The square decoders (WebP, HEIF and the rest behind DecodeSquarePicture):
-// the bytes from memory and from a file give the same kind of failure, or
-// the same square of at most kShownSide a side, RGB or RGBA.
+// DecodeSquarePicture (PNG, JPEG, WebP, HEIF): the bytes from memory and
+// from a file give the same kind of failure, or the same square of at most
+// kShownSide a side, RGB or RGBA.
 inline int FuzzSquareDecoder(const char* memoryFileName, const uint8_t* data, size_t size) {
     static SquarePicture fromMemory, fromFile;  // reused, as the saver reuses its buffer
     const PictureFailure failure = DecodeSquarePictureFromMemory(data, size, kShownSide, &fromMemory);
