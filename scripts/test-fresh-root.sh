@@ -50,8 +50,16 @@ if [ -z "$mirror" ]; then
   exit 1
 fi
 
+# The root grows to about 5 GB (the packages, the builds, Wine's prefix).
+parent=${VITRELLE_FRESH_ROOT_DIR:-/var/tmp}
+free_kb=$(df -P -k "$parent" | awk 'NR == 2 { print $4 }')
+if [ "${free_kb:-0}" -lt $((6 * 1024 * 1024)) ]; then
+  echo "fresh-root: $parent has $((${free_kb:-0} / 1024)) MB free; the root needs about 6 GB (VITRELLE_FRESH_ROOT_DIR chooses another folder)" >&2
+  exit 1
+fi
+
 started=$SECONDS
-work=$(mktemp -d "${VITRELLE_FRESH_ROOT_DIR:-/var/tmp}/vitrelle-fresh-root.XXXXXX")
+work=$(mktemp -d "$parent/vitrelle-fresh-root.XXXXXX")
 root=$work/root
 netns=$work/netns
 slirp=
