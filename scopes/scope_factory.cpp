@@ -8,11 +8,11 @@
 
 namespace vitrelle {
 
-std::unique_ptr<Scope> MakePhotoScope(ScopeEngine* engine, const std::string& folder, const PhotoFiles& files) {
+std::unique_ptr<Scope> MakePhotoScope(EngineView* engine, const std::string& folder, const PhotoFiles& files) {
     return std::unique_ptr<Scope>(new (std::nothrow) PhotoScope(engine, folder, false, 1.0f, 1.0f, 0.8f, files));
 }
 
-std::unique_ptr<Scope> ScopeFactory(int type, ScopeEngine* engine) {
+std::unique_ptr<Scope> ScopeFactory(int type, EngineView* engine) {
     switch (type) {
         case 0: return std::unique_ptr<Scope>(new (std::nothrow) PlatonicScope(engine));
         case 1: return std::unique_ptr<Scope>(new (std::nothrow) ParlorScope(engine));

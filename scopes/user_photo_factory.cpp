@@ -30,7 +30,7 @@ PhotoFiles UserPictureFiles(const std::string& folder, const UserPhotoOptions& o
 
 ScopeFactoryFn UserPhotoScopeFactory(std::string folder, const UserPhotoOptions& options) {
     if (!folder.empty() && folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
-    return [folder, options](int type, ScopeEngine* engine) -> std::unique_ptr<Scope> {
+    return [folder, options](int type, EngineView* engine) -> std::unique_ptr<Scope> {
         if (type != 2) return ScopeFactory(type, engine);
         return MakePhotoScope(engine, folder, UserPictureFiles(folder, options));
     };

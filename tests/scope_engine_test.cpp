@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "common/random.h"
@@ -10,6 +11,7 @@
 #include "tests/support/engine_fixture.h"
 #include "tests/support/gl_harness.h"
 #include "tests/support/scripted_random.h"
+#include "tests/support/test_scope.h"
 
 namespace vitrelle {
 namespace {
@@ -37,7 +39,7 @@ public:
     }
 };
 
-std::unique_ptr<Scope> RecordingFactory(int type, ScopeEngine* engine) {
+std::unique_ptr<Scope> RecordingFactory(int type, EngineView* engine) {
     gRecord.typeAsked = type;
     return std::make_unique<StartRecordingScope>(engine);
 }
@@ -179,6 +181,41 @@ TEST_F(ScopeEngineTest, MirrorSelection) {
         engine.PickRandomMirror();
         EXPECT_EQ(engine.currentMirror->sectorCount, c.sectors) << c.index;
         EXPECT_EQ(script.drawn(), 1u);
+    }
+}
+
+TEST_F(ScopeEngineTest, TheScopeSeesTheWindowSizeAndItsChanges) {
+    VITRELLE_GL_CONTEXT(gl, 320, 240);
+    ScopeEngine& engine = MakeEngine(320, 240, EngineTest::Seams(&test::TestScopeFactory));
+    ASSERT_NE(engine.scope, nullptr);
+    const EngineView& view = *engine.scope->engine;
+    EXPECT_EQ(&view, static_cast<const EngineView*>(&engine));
+    EXPECT_EQ(view.width, 320);
+    EXPECT_EQ(view.height, 240);
+    EXPECT_EQ(view.sizeChanges, 0);
+
+    struct Case {
+        int w, h;
+        int width, height, changes;  // what the scope sees afterwards
+    };
+    // The same size and sizes without pixels change nothing; a new size
+    // moves the viewport and makes the next two frames full ones.
+    for (const Case& c : {Case{320, 240, 320, 240, 0}, Case{0, 240, 320, 240, 0}, Case{200, -1, 320, 240, 0},
+                          Case{200, 100, 200, 100, 1}, Case{200, 100, 200, 100, 1}, Case{320, 240, 320, 240, 2}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Frame();
+        Frame();
+        ASSERT_EQ(Engine().forcedClearFrames, 0);
+        const int before = view.sizeChanges;
+        engine.Resize(c.w, c.h);
+        EXPECT_EQ(view.width, c.width);
+        EXPECT_EQ(view.height, c.height);
+        EXPECT_EQ(view.sizeChanges, c.changes);
+        EXPECT_EQ(Engine().forcedClearFrames, view.sizeChanges != before ? 2 : 0);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], c.width);
+        EXPECT_EQ(viewport[3], c.height);
     }
 }
 
