@@ -22,6 +22,7 @@
 #include "backends/regfile/registry_file.h"
 #include "backends/x11/x11_session.h"
 #include "backends/x11/x11_window_lookup.h"
+#include "scopes/scope_catalogue.h"
 #include "scopes/user_photo_factory.h"
 #include "shell/run_shell.h"
 #include "shell/shell_state.h"
@@ -149,7 +150,7 @@ int main(int argc, char** argv) {
     if (options.scope > 0 || seed) {
         const int scope = options.scope > 0 ? options.scope : 0;
         std::string photos = platform::PhotosFolder(options.photos);
-        if (photos.empty() && underDaemon && scope == 2) photos = platform::DaemonImageDirectory();
+        if (photos.empty() && underDaemon && ShowsPictures(scope)) photos = platform::DaemonImageDirectory();
         actions.createEngine = shell::ScopeEngineFactory(
             scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos, PhotoOrder()), seed);
     }

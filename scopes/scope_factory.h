@@ -1,5 +1,5 @@
-// ScopeFactory: builds the scope for a type number (0 Platonic Solids,
-// 1 Classic Parlor, 2 Photos); nothing for any other number.
+// ScopeFactory: builds the scope for a type number of the catalogue
+// (scopes/scope_catalogue.h); nothing for any other number.
 #pragma once
 
 #include <functional>

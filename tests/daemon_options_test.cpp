@@ -10,6 +10,7 @@
 #include "app/linux_options.h"
 #include "backends/x11/x11_window_id.h"
 #include "pictures/picture_file.h"
+#include "scopes/scope_catalogue.h"
 #include "shell/command_line.h"
 #include "vitrelle_version.h"
 
@@ -211,7 +212,7 @@ TEST(DaemonOptionsTest, TakesOutHelpVersionAndAddToXScreenSaver) {
 }
 
 TEST(DaemonOptionsTest, RefusesAScopeOutOfRangeOrMissingValues) {
-    const std::string scope = std::string(" expects ") + kScopeChoices;
+    const std::string scope = " expects " + ScopeChoices();
     struct Case {
         std::vector<const char*> args;
         std::string error;
@@ -246,7 +247,7 @@ TEST(DaemonOptionsTest, UsageNamesTheRunModesEveryDaemonOptionAndTheSettingsFile
         if (!space) words += c;
         else if (!words.empty() && words.back() != ' ') words += ' ';
     }
-    for (const char* text : {kScopeChoices, vitrelle::kPictureLimits})
+    for (const std::string& text : {ScopeChoices(), std::string(vitrelle::kPictureLimits)})
         EXPECT_NE(words.find(text), std::string::npos) << text;
     // Each option the usage names is one the parser takes.
     for (const char* option : {"--root", "-root", "--mirrors", "--no-mirrors", "--add-to-xscreensaver", "--help",

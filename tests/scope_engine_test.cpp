@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "common/random.h"
 #include "engine/engine_state.h"
 #include "engine/scope_engine.h"
+#include "scopes/parlor_scope.h"
+#include "scopes/photo_scope.h"
+#include "scopes/platonic_scope.h"
+#include "scopes/scope_catalogue.h"
 #include "system/perf_counter.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/gl_harness.h"
@@ -228,6 +233,28 @@ TEST_F(ScopeEngineTest, MissingScopeIsSurvived) {
 
 TEST(ScopeFactory, UnknownTypesYieldNoScope) {
     for (int type : {3, -1, 255}) EXPECT_EQ(ScopeFactory(type, nullptr), nullptr) << type;
+}
+
+// Each type of the catalogue is built as its own class, and the number past
+// the catalogue yields nothing.
+TEST(ScopeFactory, BuildsTheClassOfEachCatalogueType) {
+    struct Case {
+        int type;
+        bool (*isItsClass)(const Scope*);
+    };
+    const Case cases[] = {
+        {0, [](const Scope* s) { return dynamic_cast<const PlatonicScope*>(s) != nullptr; }},
+        {1, [](const Scope* s) { return dynamic_cast<const ParlorScope*>(s) != nullptr; }},
+        {2, [](const Scope* s) { return dynamic_cast<const PhotoScope*>(s) != nullptr; }},
+    };
+    ASSERT_EQ(int(std::size(cases)), kScopeTypeCount) << "a catalogue type without its case here";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kScopeTypes[c.type].name);
+        const std::unique_ptr<Scope> scope = ScopeFactory(c.type, nullptr);
+        ASSERT_NE(scope, nullptr);
+        EXPECT_TRUE(c.isItsClass(scope.get()));
+    }
+    EXPECT_EQ(ScopeFactory(kScopeTypeCount, nullptr), nullptr);
 }
 
 }  // namespace

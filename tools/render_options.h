@@ -29,7 +29,7 @@ struct RenderOptions {
 // Parses argv; false with a message in *error for bad options.
 bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* options, std::string* error);
 
-const char* RenderUsage();
+std::string RenderUsage();
 
 // "frame-000012.png"
 std::string FrameFileName(int frame);
