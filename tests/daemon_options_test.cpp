@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "app/linux_options.h"
-#include "backends/x11/x11_window_id.h"
 #include "pictures/picture_file.h"
 #include "scopes/scope_catalogue.h"
 #include "shell/command_line.h"
 #include "vitrelle_version.h"
+#include "xscreensaver/window_id.h"
 
 namespace vitrelle::app {
 namespace {

@@ -19,10 +19,10 @@
 
 #include "backends/x11/x11_error_trap.h"
 #include "backends/x11/x11_shell_platform.h"
-#include "backends/x11/x11_window_id.h"
 #include "shell/window_proc.h"
 #include "system/perf_counter.h"
 #include "system/stop_request.h"
+#include "xscreensaver/window_id.h"
 
 namespace vitrelle::platform {
 namespace {
