@@ -10,6 +10,11 @@
 namespace vitrelle {
 namespace {
 
+// The Photos scope's start: new squares take the current photo until the frame
+// rate lets them mix, over a pale yellow background (red, green, blue).
+constexpr bool kMixPhotosAtStart = false;
+constexpr float kPaleYellow[3] = {1.0f, 1.0f, 0.8f};
+
 template <class ScopeClass>
 std::unique_ptr<Scope> Make(EngineView* engine) {
     return std::unique_ptr<Scope>(new (std::nothrow) ScopeClass(engine));
@@ -27,7 +32,8 @@ static_assert(sizeof(kMakeScope) / sizeof(kMakeScope[0]) == kScopeTypeCount, "on
 }  // namespace
 
 std::unique_ptr<Scope> MakePhotoScope(EngineView* engine, const std::string& folder, const PhotoFiles& files) {
-    return std::unique_ptr<Scope>(new (std::nothrow) PhotoScope(engine, folder, false, 1.0f, 1.0f, 0.8f, files));
+    return std::unique_ptr<Scope>(new (std::nothrow) PhotoScope(engine, folder, kMixPhotosAtStart, kPaleYellow[0],
+                                                                kPaleYellow[1], kPaleYellow[2], files));
 }
 
 std::unique_ptr<Scope> ScopeFactory(int type, EngineView* engine) {

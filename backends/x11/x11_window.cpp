@@ -375,7 +375,7 @@ bool X11ShellPlatform::TranslateEvent(const XEvent& event, Message* message) {
         // Our window's new size goes to the procedure as WM_SIZE, as Windows sends it.
         if (configure.window != window_ || !FollowSize(configure.width, configure.height)) return false;
         *message = Message{window_, shell::kWmSize, 0,
-                           intptr_t((uint32_t(configure.height & 0xFFFF) << 16) | uint32_t(configure.width & 0xFFFF))};
+                           shell::MakeLParam(uint32_t(configure.width), uint32_t(configure.height))};
         return true;
     }
     if (window != window_) return false;
