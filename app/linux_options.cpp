@@ -4,11 +4,10 @@
 
 #include "common/option_text.h"
 #include "pictures/picture_file.h"
+#include "scopes/scope_catalogue.h"
 #include "vitrelle_version.h"
 
 namespace vitrelle::app {
-
-const char* const kScopeChoices = "0 (Platonic Solids), 1 (Classic Parlor) or 2 (Photos)";
 
 bool ParseLinuxOptions(int argc, const char* const* argv, LinuxOptions* options, std::string* error) {
     *options = LinuxOptions();
@@ -23,8 +22,10 @@ bool ParseLinuxOptions(int argc, const char* const* argv, LinuxOptions* options,
         const std::string arg = argv[i];
         if (arg == "--scope" || arg == "-scope") {
             const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
-            if (value == nullptr || value[0] < '0' || value[0] >= char('0' + kScopeCount) || value[1] != '\0') {
-                *error = arg + " expects " + kScopeChoices;
+            // One digit: the catalogue's numbers, without signs or leading zeros.
+            if (value == nullptr || value[0] < '0' || value[0] > '9' || value[1] != '\0' ||
+                FindScopeType(value[0] - '0') == nullptr) {
+                *error = arg + " expects " + ScopeChoices();
                 return false;
             }
             options->scope = value[0] - '0';
@@ -93,7 +94,7 @@ std::string UsageText() {
            "  --mirrors, --no-mirrors\n"
            "                         use or do not use the mirrors for this run\n"
            "  --scope N, -scope N    " +
-           OptionText(std::string("the scope for this run: ") + kScopeChoices) +
+           OptionText("the scope for this run: " + ScopeChoices()) +
            "  --photos DIR, -photos DIR\n"
            "                         " +
            OptionText(std::string("the Photos scope's pictures from DIR and its subfolders (under the daemon "

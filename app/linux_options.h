@@ -2,8 +2,8 @@
 // arguments before the saver's own command line is read:
 //   --root, --window-id ID     the daemon's (xscreensaver/daemon_options.h)
 //   --mirrors, --no-mirrors    override the stored "UseMirrors" for this run
-//   --scope N, -scope N        the scope: 0 Platonic Solids (the default),
-//                              1 Classic Parlor, 2 Photos; the last one given holds
+//   --scope N, -scope N        the scope, a number of kScopeTypes (0 when not
+//                              given); the last one given holds
 //   --photos DIR, -photos DIR  the Photos scope's pictures from the folder tree
 //                              DIR (pictures/square_picture.h: PNG, JPEG, WebP,
 //                              HEIF, HEIC and AVIF by their content, TGA by the
@@ -25,7 +25,7 @@ namespace vitrelle::app {
 struct LinuxOptions {
     platform::DaemonOptions daemon;
     int useMirrors = -1;  // -1: as stored; 0 or 1: this run's choice
-    int scope = -1;       // -1: not given (the saver's own, type 0); else 0 to 2
+    int scope = -1;       // -1: not given (the saver's own, type 0); else a type of kScopeTypes
     std::string photos;   // empty: not given
     bool help = false;
     bool version = false;
@@ -35,10 +35,6 @@ struct LinuxOptions {
 
 // False with a message in *error for a malformed option.
 bool ParseLinuxOptions(int argc, const char* const* argv, LinuxOptions* options, std::string* error);
-
-// The scope numbers --scope takes, and the text that names them.
-constexpr int kScopeCount = 3;
-extern const char* const kScopeChoices;
 
 // What --help prints: the run modes, the options, the settings file.
 std::string UsageText();

@@ -4,70 +4,26 @@
 // are taken out;
 // the settings live in $XDG_CONFIG_HOME/vitrelle/registry.reg.
 #include <signal.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <ctime>
 #include <memory>
-#include <optional>
-#include <random>
 #include <string>
 
+#include "app/engine_choice.h"
+#include "app/frame_stats.h"
 #include "app/linux_options.h"
-#include "app/scope_engine_renderer.h"
 #include "backends/fltk/fltk_dialog.h"
 #include "backends/fltk/fltk_message_box.h"
 #include "backends/regfile/registry_file.h"
 #include "backends/x11/x11_session.h"
 #include "backends/x11/x11_window_lookup.h"
-#include "scopes/user_photo_factory.h"
 #include "shell/run_shell.h"
 #include "shell/shell_state.h"
-#include "system/perf_counter.h"
 #include "system/stop_request.h"
 #include "xscreensaver/xscreensaver_file.h"
-#include "xscreensaver/xscreensaver_prefs.h"
 
 namespace {
-
-// A new order of the user's pictures in every run.
-vitrelle::UserPhotoOptions PhotoOrder() {
-    vitrelle::UserPhotoOptions options;
-    std::random_device device;
-    options.seed = (uint64_t(device()) << 32) ^ device();
-    return options;
-}
-
-// The frames the engine draws, swapped or onto the front buffer (trail
-// frames), and when the first one began, for the rate printed at the end.
-struct FrameCount {
-    uint64_t frames = 0;
-    double firstFrame = 0.0;
-};
-FrameCount gFrameCount;
-
-class CountingRenderer : public vitrelle::shell::FrameRenderer {
-public:
-    explicit CountingRenderer(std::unique_ptr<FrameRenderer> engine) : engine_(std::move(engine)) {}
-    bool RenderFrame(uint32_t flags) override {
-        if (gFrameCount.frames++ == 0) gFrameCount.firstFrame = vitrelle::platform::SystemSeconds();
-        return engine_->RenderFrame(flags);
-    }
-    void Resize(int width, int height) override { engine_->Resize(width, height); }
-
-private:
-    std::unique_ptr<FrameRenderer> engine_;
-};
-
-vitrelle::shell::FrameRendererFactory Counted(vitrelle::shell::FrameRendererFactory factory) {
-    return [factory](int width, int height, uint32_t scopeTypes) -> std::unique_ptr<vitrelle::shell::FrameRenderer> {
-        std::unique_ptr<vitrelle::shell::FrameRenderer> engine = factory(width, height, scopeTypes);
-        if (!engine) return engine;
-        return std::make_unique<CountingRenderer>(std::move(engine));
-    };
-}
 
 // --help, --version and --add-to-xscreensaver: each prints and ends the run,
 // without a display.
@@ -91,6 +47,20 @@ int RunPrintingOption(const vitrelle::app::LinuxOptions& options) {
     }
     std::fputs(text.c_str(), status == 0 ? stdout : stderr);
     return std::fflush(stdout) == 0 ? status : 1;
+}
+
+// The X session for the run mode of `line`, with a display for the modes that
+// draw or show the dialog, and the window the daemon names.
+std::unique_ptr<vitrelle::platform::X11Session> OpenSession(const vitrelle::app::LinuxOptions& options,
+                                                            const std::string& line, std::string* error) {
+    using namespace vitrelle;
+    const shell::RunMode mode = shell::ParseCommandLine(line.c_str(), [] { return shell::WindowHandle(0); }).mode;
+    const bool needsDisplay =
+        mode == shell::RunMode::Saver || mode == shell::RunMode::Preview || mode == shell::RunMode::Configure;
+    platform::SaverWindowChoice choice;
+    choice.haveWindow = platform::DaemonWindow(options.daemon, &choice.window);
+    choice.root = options.daemon.root;
+    return platform::X11Session::Open(needsDisplay, choice, &platform::ShowErrorBox, error);
 }
 
 }  // namespace
@@ -117,15 +87,7 @@ int main(int argc, char** argv) {
     const bool foreign = options.daemon.root || options.daemon.haveWindowId;
     if (foreign && options.rest.size() == 1) options.rest.push_back("/s");
     const std::string line = app::JoinCommandLine(options.rest);
-    const shell::RunMode mode = shell::ParseCommandLine(line.c_str(), [] { return shell::WindowHandle(0); }).mode;
-    const bool needsDisplay =
-        mode == shell::RunMode::Saver || mode == shell::RunMode::Preview || mode == shell::RunMode::Configure;
-
-    platform::SaverWindowChoice choice;
-    choice.haveWindow = platform::DaemonWindow(options.daemon, &choice.window);
-    choice.root = options.daemon.root;
-    std::unique_ptr<platform::X11Session> session =
-        platform::X11Session::Open(needsDisplay, choice, &platform::ShowErrorBox, &error);
+    std::unique_ptr<platform::X11Session> session = OpenSession(options, line, &error);
     if (!session) {
         std::fprintf(stderr, "vitrelle: %s\n", error.c_str());
         return 1;
@@ -138,35 +100,16 @@ int main(int argc, char** argv) {
     shell::ShellActions actions;
     actions.foregroundWindow = [] { return shell::WindowHandle(platform::FocusedXWindow()); };
     actions.runConfigDialog = [](shell::WindowHandle owner) { platform::RunConfigDialog((unsigned long)owner); };
-    actions.createEngine = &shell::CreateScopeEngine;
     actions.useMirrorsOverride = options.useMirrors;
     actions.frameDelayMicroseconds = options.daemon.delayMicroseconds;
-    // The daemons start one saver per monitor in the same second: under the
-    // daemon each mixes its process id into the seed, for a picture of its own.
-    const std::optional<uint32_t> seed = app::InstanceSeed(underDaemon, std::time(nullptr), getpid());
-    // --scope, and for the Photos scope the folder: --photos, else under the
-    // daemon the picture folder of its own settings, else Photos/ (TGA only).
-    if (options.scope > 0 || seed) {
-        const int scope = options.scope > 0 ? options.scope : 0;
-        std::string photos = platform::PhotosFolder(options.photos);
-        if (photos.empty() && underDaemon && scope == 2) photos = platform::DaemonImageDirectory();
-        actions.createEngine = shell::ScopeEngineFactory(
-            scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos, PhotoOrder()), seed);
-    }
+    actions.createEngine = app::ChosenEngine(options, underDaemon);
     if (options.daemon.fps == 1) actions.createEngine = session->WithFrameRate(actions.createEngine);
-    actions.createEngine = Counted(actions.createEngine);
+    app::FrameCount frames;
+    actions.createEngine = app::Counted(actions.createEngine, &frames);
     shell::NoPasswordServices passwords;
     shell::RunShell(line.c_str(), 0, session->Platform(), passwords, registry, actions);
 
-    if (const char* stats = std::getenv("VITRELLE_FRAME_STATS"); stats != nullptr && std::strcmp(stats, "1") == 0) {
-        // From the first frame on: loading and the window's making are not
-        // drawing.
-        const uint64_t frames = gFrameCount.frames;
-        const double seconds = frames > 0 ? platform::SystemSeconds() - gFrameCount.firstFrame : 0.0;
-        std::fprintf(stderr, "vitrelle: %llu frames in %.1f s: %.1f frames per second\n",
-                     (unsigned long long)frames, seconds,
-                     seconds > 0 ? double(frames) / seconds : 0.0);
-    }
+    app::PrintFrameStatsIfAsked(frames);
     // The X connection goes last.
     session.reset();
 

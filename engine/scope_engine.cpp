@@ -38,6 +38,7 @@ void ScopeEngine::SetViewport(int viewWidth, int viewHeight) {
 void ScopeEngine::Resize(int viewWidth, int viewHeight) {
     if (viewWidth <= 0 || viewHeight <= 0 || (viewWidth == width && viewHeight == height)) return;
     SetViewport(viewWidth, viewHeight);
+    ++sizeChanges;
     EngineState& state = Engine();
     if (state.forcedClearFrames < 2) state.forcedClearFrames = 2;
 }

@@ -1,11 +1,13 @@
 // ScopeEngine: turns one Scope into a kaleidoscope. Owns the scope and the
 // seven mirror configurations (10 to 22 sectors); one is current at a time.
+// The scope sees it as its EngineView (current mirror, frame rate, time, size).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 
-#include "engine/mirror_config.h"
+#include "scopes/engine_view.h"
+#include "scopes/mirror_config.h"
 #include "scopes/scope.h"
 #include "scopes/scope_factory.h"
 
@@ -27,7 +29,7 @@ struct EngineSeams {
     uint32_t seed = 0;
 };
 
-class ScopeEngine {
+class ScopeEngine final : public EngineView {
 public:
     static constexpr int kMirrorConfigCount = 7;
 
@@ -47,22 +49,18 @@ public:
     void CaptureGlow();
     void DrawGlowOverlay(int layerCount, float insetStep);
 
-    void PickRandomMirror();
-    void SetMirror(int index);
+    void PickRandomMirror() override;
+    void SetMirror(int index) override;
 
-    // A new window size: viewport and projection follow, and the next frames
-    // are full ones, since the old picture no longer fits.
+    // A new window size: viewport and projection follow, sizeChanges counts
+    // it, and the next frames are full ones, since the old picture no longer fits.
     void Resize(int viewWidth, int viewHeight);
 
     MirrorConfig mirrorConfigs[kMirrorConfigCount];
     std::unique_ptr<Scope> scope;  // absent only if the factory yielded none
     int scopeType = 0;
-    int width = 0;
-    int height = 0;
-    const MirrorConfig* currentMirror = nullptr;
+    // width, height, currentMirror, framesPerSecond, elapsedSeconds: EngineView's.
     bool mirrorsOn = true;
-    float framesPerSecond = 10.0f;
-    double elapsedSeconds = 0.0;
 
 private:
     // The scope in use: the owned one, or a do-nothing scope when the factory

@@ -5,8 +5,8 @@
 
 #include "common/gl_headers.h"
 #include "common/random.h"
-#include "engine/scope_engine.h"
 #include "scopes/display_lists.h"
+#include "scopes/engine_view.h"
 #include "scopes/motion.h"
 
 namespace vitrelle {
@@ -91,7 +91,7 @@ std::unique_ptr<ShapeList> MakeParlorShape(int index) {
     }
 }
 
-ParlorScope::ParlorScope(ScopeEngine* owner) : Scope(owner) { current = this; }
+ParlorScope::ParlorScope(EngineView* owner) : Scope(owner) { current = this; }
 
 void ParlorScope::Start() {
     engine->SetMirror(0);
@@ -162,7 +162,7 @@ void ParlorPiece::Respawn() {
 }
 
 void ParlorPiece::Animate() {
-    const ScopeEngine& engine = *ParlorScope::current->engine;
+    const EngineView& engine = *ParlorScope::current->engine;
     phase += PhaseStep(engine.framesPerSecond, 16.0f);
     if (phase < 0.0f) phase = std::fabs(phase);
     if (phase > 1.0f) {

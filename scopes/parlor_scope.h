@@ -33,7 +33,7 @@ public:
     static constexpr int kPieceCount = 31;
     static constexpr int kShapeCount = 3;
 
-    explicit ParlorScope(ScopeEngine* owner);
+    explicit ParlorScope(EngineView* owner);
 
     void Start() override;
     void Animate() override;

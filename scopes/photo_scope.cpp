@@ -4,8 +4,8 @@
 
 #include "common/gl_headers.h"
 #include "common/random.h"
-#include "engine/scope_engine.h"
 #include "pictures/picture_texture.h"
+#include "scopes/engine_view.h"
 #include "scopes/motion.h"
 #include "system/dir_search.h"
 
@@ -25,7 +25,7 @@ constexpr float kOneOver29 = 0.03448276f;
 
 }  // namespace
 
-PhotoScope::PhotoScope(ScopeEngine* owner, const std::string& photoFolder, bool mix, float red, float green,
+PhotoScope::PhotoScope(EngineView* owner, const std::string& photoFolder, bool mix, float red, float green,
                        float blue, const PhotoFiles& photoFiles)
     : Scope(owner), folder(photoFolder), files(photoFiles) {
     mixPhotos = mix;

@@ -67,7 +67,7 @@ public:
     static constexpr int kSpriteCount = 30;
 
     // `photoFolder` is a prefix ending with a path separator ("Photos/").
-    PhotoScope(ScopeEngine* owner, const std::string& photoFolder, bool mix, float red, float green, float blue,
+    PhotoScope(EngineView* owner, const std::string& photoFolder, bool mix, float red, float green, float blue,
                const PhotoFiles& photoFiles = PhotoFiles());
 
     void Start() override;

@@ -5,8 +5,8 @@
 
 #include "common/gl_headers.h"
 #include "common/random.h"
-#include "engine/scope_engine.h"
 #include "scopes/display_lists.h"
+#include "scopes/engine_view.h"
 #include "scopes/motion.h"
 
 namespace vitrelle {
@@ -47,7 +47,7 @@ Rgb HsvToRgb(float hue, float saturation, float value) {
     }
 }
 
-PlatonicScope::PlatonicScope(ScopeEngine* owner) : Scope(owner) {
+PlatonicScope::PlatonicScope(EngineView* owner) : Scope(owner) {
     current = this;
     solidSize = static_cast<float>(kBaseSize);
     spin = static_cast<float>(UnitRandom());

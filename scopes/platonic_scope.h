@@ -44,7 +44,7 @@ public:
     static constexpr int kSolidCount = 120;
     static constexpr int kAnimatedCount = 9;
 
-    explicit PlatonicScope(ScopeEngine* owner);
+    explicit PlatonicScope(EngineView* owner);
 
     void Start() override;
     void Animate() override;

@@ -5,11 +5,11 @@
 
 namespace vitrelle {
 
-class ScopeEngine;
+class EngineView;
 
 class Scope {
 public:
-    explicit Scope(ScopeEngine* owner) : engine(owner) {}
+    explicit Scope(EngineView* owner) : engine(owner) {}
     virtual ~Scope() = default;
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
@@ -24,7 +24,7 @@ public:
     virtual bool DrawsMirrorImages() { return true; }
     virtual bool UsesGlow() { return false; }
 
-    ScopeEngine* const engine;
+    EngineView* const engine;  // the owning engine, as scopes see it
 };
 
 }  // namespace vitrelle

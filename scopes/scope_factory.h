@@ -1,5 +1,5 @@
-// ScopeFactory: builds the scope for a type number (0 Platonic Solids,
-// 1 Classic Parlor, 2 Photos); nothing for any other number.
+// ScopeFactory: builds the scope for a type number of the catalogue
+// (scopes/scope_catalogue.h); nothing for any other number.
 #pragma once
 
 #include <functional>
@@ -12,14 +12,14 @@ namespace vitrelle {
 
 struct PhotoFiles;
 
-std::unique_ptr<Scope> ScopeFactory(int type, ScopeEngine* engine);
+std::unique_ptr<Scope> ScopeFactory(int type, EngineView* engine);
 
 // A factory as the engine takes it: ScopeFactory itself, or one that builds
 // some type differently.
-using ScopeFactoryFn = std::function<std::unique_ptr<Scope>(int type, ScopeEngine* engine)>;
+using ScopeFactoryFn = std::function<std::unique_ptr<Scope>(int type, EngineView* engine)>;
 
 // The Photos scope as ScopeFactory builds it for type 2, with its pictures
 // from `folder` (a prefix ending with a path separator) through `files`.
-std::unique_ptr<Scope> MakePhotoScope(ScopeEngine* engine, const std::string& folder, const PhotoFiles& files);
+std::unique_ptr<Scope> MakePhotoScope(EngineView* engine, const std::string& folder, const PhotoFiles& files);
 
 }  // namespace vitrelle

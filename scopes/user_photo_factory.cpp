@@ -5,6 +5,7 @@
 
 #include "pictures/picture_feed.h"
 #include "pictures/picture_file.h"
+#include "scopes/scope_catalogue.h"
 #include "system/dir_search.h"
 
 namespace vitrelle {
@@ -30,8 +31,8 @@ PhotoFiles UserPictureFiles(const std::string& folder, const UserPhotoOptions& o
 
 ScopeFactoryFn UserPhotoScopeFactory(std::string folder, const UserPhotoOptions& options) {
     if (!folder.empty() && folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
-    return [folder, options](int type, ScopeEngine* engine) -> std::unique_ptr<Scope> {
-        if (type != 2) return ScopeFactory(type, engine);
+    return [folder, options](int type, EngineView* engine) -> std::unique_ptr<Scope> {
+        if (!ShowsPictures(type)) return ScopeFactory(type, engine);
         return MakePhotoScope(engine, folder, UserPictureFiles(folder, options));
     };
 }

@@ -18,7 +18,7 @@ intptr_t ConfigDialogProc(DialogControls& dialog, uint32_t message, uintptr_t wP
         return 1;
     }
     if (message != kWmCommand) return 0;
-    switch (int(wParam & 0xFFFF)) {
+    switch (int(LowWord(wParam))) {
     case kIdOk:
         settings.useMirrors = dialog.IsDlgButtonChecked(kIdUseMirrors) == kBstChecked ? 1 : 0;
         settings.scopeTypes = 0;

@@ -53,8 +53,21 @@ constexpr uint32_t kWmLButtonDown = 0x0201;
 constexpr uint32_t kWmRButtonDown = 0x0204;
 constexpr uint32_t kWmMButtonDown = 0x0207;
 
+// WM_ACTIVATE's low word, and WM_ACTIVATEAPP's and WM_NCACTIVATE's flag, when
+// the window loses activation (WA_INACTIVE, FALSE).
+constexpr uint32_t kWaInactive = 0;
+
 constexpr uintptr_t kScClose = 0xF060;
 constexpr uintptr_t kScScreenSave = 0xF140;
+
+// The two 16-bit words of a message parameter, as Win32's LOWORD, HIWORD and
+// MAKELPARAM take and make them: a control id, an activation state, a width
+// and a height.
+constexpr uint32_t LowWord(uintptr_t value) { return uint32_t(value & 0xFFFF); }
+constexpr uint32_t HighWord(uintptr_t value) { return uint32_t((value >> 16) & 0xFFFF); }
+constexpr intptr_t MakeLParam(uint32_t low, uint32_t high) {
+    return intptr_t(((high & 0xFFFF) << 16) | (low & 0xFFFF));
+}
 
 // Dialog results and check states.
 constexpr int kIdOk = 1;

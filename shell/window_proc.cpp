@@ -42,7 +42,7 @@ intptr_t SaverProc(WindowHandle window, uint32_t message, uintptr_t wParam, intp
     case kWmActivate:
     case kWmActivateApp:
     case kWmNcActivate:
-        if (!checking && (wParam & 0xFFFF) == 0) RequestClose();
+        if (!checking && LowWord(wParam) == kWaInactive) RequestClose();
         break;
     case kWmClose:
         HandleClose();
@@ -91,7 +91,7 @@ intptr_t SaverWindowProc(WindowHandle window, uint32_t message, uintptr_t wParam
     }
     if (message == kWmSize) {
         // A preview host or a foreign window changed size: the picture follows.
-        const int width = int(uint32_t(lParam) & 0xFFFF), height = int((uint32_t(lParam) >> 16) & 0xFFFF);
+        const int width = int(LowWord(uintptr_t(lParam))), height = int(HighWord(uintptr_t(lParam)));
         if (Shell().engine != nullptr) Shell().engine->Resize(width, height);
         return Default(window, message, wParam, lParam);
     }

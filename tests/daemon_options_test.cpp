@@ -7,11 +7,12 @@
 #include <vector>
 
 #include "app/linux_options.h"
-#include "backends/x11/x11_window_id.h"
 #include "pictures/picture_file.h"
+#include "scopes/scope_catalogue.h"
 #include "shell/command_line.h"
 #include "tests/support/help_text.h"
 #include "vitrelle_version.h"
+#include "xscreensaver/window_id.h"
 
 namespace vitrelle::app {
 namespace {
@@ -211,7 +212,7 @@ TEST(DaemonOptionsTest, TakesOutHelpVersionAndAddToXScreenSaver) {
 }
 
 TEST(DaemonOptionsTest, RefusesAScopeOutOfRangeOrMissingValues) {
-    const std::string scope = std::string(" expects ") + kScopeChoices;
+    const std::string scope = " expects " + ScopeChoices();
     struct Case {
         std::vector<const char*> args;
         std::string error;
@@ -241,7 +242,7 @@ TEST(DaemonOptionsTest, UsageNamesTheRunModesEveryDaemonOptionAndTheSettingsFile
         EXPECT_NE(usage.find(word), std::string::npos) << word;
     // The scope numbers and the picture limits, whatever the line breaks.
     const std::string words = test::SingleSpaced(usage);
-    for (const char* text : {kScopeChoices, vitrelle::kPictureLimits})
+    for (const std::string& text : {ScopeChoices(), std::string(vitrelle::kPictureLimits)})
         EXPECT_NE(words.find(text), std::string::npos) << text;
     // Each option the usage names is one the parser takes.
     for (const char* option : {"--root", "-root", "--mirrors", "--no-mirrors", "--add-to-xscreensaver", "--help",

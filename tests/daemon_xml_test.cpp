@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/linux_options.h"
+#include "scopes/scope_catalogue.h"
 #include "tests/support/temp_dir.h"
 
 namespace vitrelle::app {
@@ -120,22 +121,22 @@ TEST(DaemonDescriptionTest, OffersTheFrameRateControlsAndEndsWithWhoWroteIt) {
     EXPECT_TRUE(std::regex_search(xml, written, std::regex(R"re(\n\nWritten by [^;\n]+; (\d{4})\.\n\s*</_description>)re")));
 }
 
-// The scope menu in scope order: the first entry, the default, passes
-// nothing; the others pass their scope. The folder entry passes --photos.
+// The scope menu is the scope catalogue in number order: the first entry,
+// the default, passes nothing; the others pass their scope. The folder entry
+// passes --photos.
 TEST(DaemonDescriptionTest, OffersEachScopeAndThePhotoFolder) {
     const std::string xml = ReadDescription();
     std::smatch menu;
     ASSERT_TRUE(std::regex_search(xml, menu, std::regex(R"re(<select\s+id="scope">([\s\S]*?)</select>)re")));
     const std::string options = menu[1];
-    const char* const labels[] = {"Platonic Solids", "Classic Parlor", "Photos"};
     const std::regex option(R"re(<option\s[^>]*_label="([^"]*)"[^>]*>)re");
     int index = 0;
     for (auto it = std::sregex_iterator(options.begin(), options.end(), option); it != std::sregex_iterator();
          ++it, ++index) {
         const std::string element = (*it)[0];
         SCOPED_TRACE(element);
-        ASSERT_LT(index, 3);
-        EXPECT_EQ((*it)[1], labels[index]);
+        ASSERT_LT(index, kScopeTypeCount) << "a scope the catalogue does not have";
+        EXPECT_EQ((*it)[1], kScopeTypes[index].name);
         std::smatch set;
         const bool passes = std::regex_search(element, set, std::regex(R"re(arg-set="([^"]*)")re"));
         EXPECT_EQ(passes, index > 0);
@@ -145,7 +146,7 @@ TEST(DaemonDescriptionTest, OffersEachScopeAndThePhotoFolder) {
         ASSERT_TRUE(TakesEveryWord(Words(set[1]), &parsed, &error)) << error;
         EXPECT_EQ(parsed.scope, index);
     }
-    EXPECT_EQ(index, 3);
+    EXPECT_EQ(index, kScopeTypeCount) << "the menu lacks a scope of the catalogue";
 
     std::smatch folder;
     ASSERT_TRUE(std::regex_search(xml, folder, std::regex(R"re(<file\s+id="photos"[^>]*arg="([^"]*)")re")));

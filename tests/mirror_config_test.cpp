@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/mirror_config.h"
+#include "scopes/mirror_config.h"
 
 namespace vitrelle {
 namespace {

@@ -50,7 +50,7 @@ protected:
     // An engine whose type 2 scope reads Folder().
     PhotoScope& Make(const std::string& folder, int size = 64) {
         Folder() = folder;
-        auto factory = [](int, ScopeEngine* engine) -> std::unique_ptr<Scope> {
+        auto factory = [](int, EngineView* engine) -> std::unique_ptr<Scope> {
             return std::make_unique<PhotoScope>(engine, Folder(), false, 1.0f, 1.0f, 0.8f);
         };
         MakeEngine(size, size, Seams(factory, 2, 5));

@@ -1,5 +1,5 @@
 // The settings file's text alone, without files: what no test of the store
-// on disk goes through.
+// on disk goes through, and the UTF-16 text of the editors' exports.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "backends/regfile/registry_text.h"
+#include "backends/regfile/utf16_text.h"
 #include "tests/support/registry_fixtures.h"
 
 namespace vitrelle::test {
@@ -48,6 +49,35 @@ TEST(RegistryText, WritesTheUnnamedValueAndEscapedNames) {
     // The same again, in other spellings, changes nothing.
     EXPECT_FALSE(platform::ApplyDwordChanges(&back, "SOFTWARE\\Ostrel", {{"A \"B\" C:\\D", 0xfeedbeefu}}));
     EXPECT_EQ(platform::SerializeRegDocument(back), bytes);
+}
+
+// UTF-16LE as the registry editors export it: every unit comes back, lone
+// surrogates too; text that is not UTF-8 cannot be written.
+TEST(Utf16Text, DecodesEveryUnitAndEncodesItBack) {
+    using namespace std::string_literals;
+    struct Case {
+        std::string units;  // UTF-16LE
+        std::string text;   // UTF-8, a lone surrogate as its three bytes
+    };
+    const Case cases[] = {
+        {""s, ""},
+        {"A\0\n\0"s, "A\n"},
+        {"\xFC\0\x28\x27"s, "\u00fc\u2728"},
+        {"\x3C\xD8\x08\xDF"s, "\U0001F308"},       // a surrogate pair
+        {"\x00\xDC" "A\0"s, "\xED\xB0\x80" "A"},  // a lone low surrogate
+        {"\x3D\xD8"s, "\xED\xA0\xBD"},             // a lone high one at the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(platform::DecodeUtf16("\xFF\xFE" + c.units, 2), c.text);
+        std::string units;
+        ASSERT_TRUE(platform::EncodeUtf16(c.text, &units));
+        EXPECT_EQ(units, c.units);
+    }
+    for (const std::string& notUtf8 : {"\xFF"s, "\xC3"s, "\xC0\x80"s, "\xE2\x28\xA1"s, "\xF4\x90\x80\x80"s}) {
+        std::string units;
+        EXPECT_FALSE(platform::EncodeUtf16(notUtf8, &units)) << testing::PrintToString(notUtf8);
+    }
 }
 
 }  // namespace

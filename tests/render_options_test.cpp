@@ -14,6 +14,7 @@
 
 #include "pictures/picture_file.h"
 #include "tests/support/help_text.h"
+#include "scopes/scope_catalogue.h"
 #include "tests/support/picture_fixtures.h"
 #include "tests/support/square_fixtures.h"
 #include "tests/support/temp_dir.h"
@@ -72,6 +73,26 @@ TEST(RenderOptions, RefusesBadValuesWithTheirReason) {
         EXPECT_FALSE(Parse(args, &o, &error)) << args[0];
         EXPECT_NE(error.find(args[0]), std::string::npos) << error;
     }
+}
+
+// --scope takes each type of the catalogue, --photos goes with those that
+// show pictures, and the usage and the refusal list them all.
+TEST(RenderOptions, TakesEachScopeOfTheCatalogue) {
+    for (const ScopeType& type : kScopeTypes) {
+        const std::string number = std::to_string(type.number);
+        SCOPED_TRACE(number);
+        RenderOptions o;
+        std::string error;
+        ASSERT_TRUE(Parse({"--scope", number.c_str()}, &o, &error)) << error;
+        EXPECT_EQ(o.scope, type.number);
+        EXPECT_EQ(Parse({"--scope", number.c_str(), "--photos", "pics"}, &o, &error), type.showsPictures) << error;
+    }
+    const std::string past = std::to_string(kScopeTypeCount);
+    RenderOptions o;
+    std::string error;
+    EXPECT_FALSE(Parse({"--scope", past.c_str()}, &o, &error));
+    EXPECT_EQ(error, "--scope " + past + ": expects " + ScopeChoices());
+    EXPECT_NE(RenderUsage().find("--scope N       scope type: " + ScopeChoices()), std::string::npos);
 }
 
 // Limits and combinations that are refused, with what the message must name.

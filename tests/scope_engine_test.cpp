@@ -1,15 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
+#include <string>
 #include <vector>
 
 #include "common/random.h"
 #include "engine/engine_state.h"
 #include "engine/scope_engine.h"
+#include "scopes/parlor_scope.h"
+#include "scopes/photo_scope.h"
+#include "scopes/platonic_scope.h"
+#include "scopes/scope_catalogue.h"
 #include "system/perf_counter.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/gl_harness.h"
 #include "tests/support/scripted_random.h"
+#include "tests/support/test_scope.h"
 
 namespace vitrelle {
 namespace {
@@ -37,7 +44,7 @@ public:
     }
 };
 
-std::unique_ptr<Scope> RecordingFactory(int type, ScopeEngine* engine) {
+std::unique_ptr<Scope> RecordingFactory(int type, EngineView* engine) {
     gRecord.typeAsked = type;
     return std::make_unique<StartRecordingScope>(engine);
 }
@@ -182,6 +189,41 @@ TEST_F(ScopeEngineTest, MirrorSelection) {
     }
 }
 
+TEST_F(ScopeEngineTest, TheScopeSeesTheWindowSizeAndItsChanges) {
+    VITRELLE_GL_CONTEXT(gl, 320, 240);
+    ScopeEngine& engine = MakeEngine(320, 240, EngineTest::Seams(&test::TestScopeFactory));
+    ASSERT_NE(engine.scope, nullptr);
+    const EngineView& view = *engine.scope->engine;
+    EXPECT_EQ(&view, static_cast<const EngineView*>(&engine));
+    EXPECT_EQ(view.width, 320);
+    EXPECT_EQ(view.height, 240);
+    EXPECT_EQ(view.sizeChanges, 0);
+
+    struct Case {
+        int w, h;
+        int width, height, changes;  // what the scope sees afterwards
+    };
+    // The same size and sizes without pixels change nothing; a new size
+    // moves the viewport and makes the next two frames full ones.
+    for (const Case& c : {Case{320, 240, 320, 240, 0}, Case{0, 240, 320, 240, 0}, Case{200, -1, 320, 240, 0},
+                          Case{200, 100, 200, 100, 1}, Case{200, 100, 200, 100, 1}, Case{320, 240, 320, 240, 2}}) {
+        SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
+        Frame();
+        Frame();
+        ASSERT_EQ(Engine().forcedClearFrames, 0);
+        const int before = view.sizeChanges;
+        engine.Resize(c.w, c.h);
+        EXPECT_EQ(view.width, c.width);
+        EXPECT_EQ(view.height, c.height);
+        EXPECT_EQ(view.sizeChanges, c.changes);
+        EXPECT_EQ(Engine().forcedClearFrames, view.sizeChanges != before ? 2 : 0);
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        EXPECT_EQ(viewport[2], c.width);
+        EXPECT_EQ(viewport[3], c.height);
+    }
+}
+
 TEST_F(ScopeEngineTest, MissingScopeIsSurvived) {
     VITRELLE_GL_CONTEXT(gl, 64, 64);
     ScopeEngine engine(64, 64, 0, Seams(&test::NoScopeFactory));
@@ -191,6 +233,28 @@ TEST_F(ScopeEngineTest, MissingScopeIsSurvived) {
 
 TEST(ScopeFactory, UnknownTypesYieldNoScope) {
     for (int type : {3, -1, 255}) EXPECT_EQ(ScopeFactory(type, nullptr), nullptr) << type;
+}
+
+// Each type of the catalogue is built as its own class, and the number past
+// the catalogue yields nothing.
+TEST(ScopeFactory, BuildsTheClassOfEachCatalogueType) {
+    struct Case {
+        int type;
+        bool (*isItsClass)(const Scope*);
+    };
+    const Case cases[] = {
+        {0, [](const Scope* s) { return dynamic_cast<const PlatonicScope*>(s) != nullptr; }},
+        {1, [](const Scope* s) { return dynamic_cast<const ParlorScope*>(s) != nullptr; }},
+        {2, [](const Scope* s) { return dynamic_cast<const PhotoScope*>(s) != nullptr; }},
+    };
+    ASSERT_EQ(int(std::size(cases)), kScopeTypeCount) << "a catalogue type without its case here";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(kScopeTypes[c.type].name);
+        const std::unique_ptr<Scope> scope = ScopeFactory(c.type, nullptr);
+        ASSERT_NE(scope, nullptr);
+        EXPECT_TRUE(c.isItsClass(scope.get()));
+    }
+    EXPECT_EQ(ScopeFactory(kScopeTypeCount, nullptr), nullptr);
 }
 
 }  // namespace

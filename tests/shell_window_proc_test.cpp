@@ -681,5 +681,22 @@ TEST_F(WindowProcTest, ChangePasswordWithoutTheExportShowsNothing) {
               (Calls{"LoadSystemLibrary(MPR.DLL)", "GetProcAddress(512,PwdChangePasswordA)", "FreeLibrary(512)"}));
 }
 
+// The words of a message parameter, as LOWORD, HIWORD and MAKELPARAM: only
+// 16 bits each, whatever lies above them.
+TEST(MessageWordsTest, LowAndHighWordsOfAParameter) {
+    struct Case {
+        uintptr_t value;
+        uint32_t low, high;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{0x10000, 0, 1}, Case{(300 << 16) | 400, 400, 300},
+                          Case{0xFFFFFFFFu, 0xFFFF, 0xFFFF}, Case{uintptr_t(0x1234ABCD5678ull), 0x5678, 0xABCD}}) {
+        SCOPED_TRACE(c.value);
+        EXPECT_EQ(shell::LowWord(c.value), c.low);
+        EXPECT_EQ(shell::HighWord(c.value), c.high);
+        EXPECT_EQ(shell::MakeLParam(c.low, c.high), intptr_t(c.value & 0xFFFFFFFFu));
+    }
+    EXPECT_EQ(shell::MakeLParam(0x12345, 0x6789A), intptr_t(0x789A2345));
+}
+
 }  // namespace
 }  // namespace vitrelle::test

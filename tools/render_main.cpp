@@ -18,6 +18,7 @@
 #include "engine/scope_engine.h"
 #include "pictures/picture_file.h"
 #include "scopes/photo_scope.h"
+#include "scopes/scope_catalogue.h"
 #include "scopes/user_photo_factory.h"
 #include "system/dir_search.h"
 #include "system/perf_counter.h"
@@ -117,7 +118,8 @@ int main(int argc, char** argv) {
     auto engine = std::make_unique<vitrelle::ScopeEngine>(options.width, options.height, 1 << options.scope, seams);
     if (!engine->scope) return Fail("scope type " + std::to_string(options.scope) + " is not available", 1);
     // A user's folder says itself what it held (pictures/picture_feed.h).
-    if (options.scope == 2 && options.photosDir.empty()) WarnWithoutPhotos(vitrelle::kPhotoFolder, engine->scope.get());
+    if (vitrelle::ShowsPictures(options.scope) && options.photosDir.empty())
+        WarnWithoutPhotos(vitrelle::kPhotoFolder, engine->scope.get());
 
     const uint32_t flags = (1u << options.scope) | (options.mirrors ? vitrelle::kFlagMirrorsOn : 0u);
     const bool progress = isatty(STDERR_FILENO) && options.frames >= 100;

@@ -8,6 +8,7 @@
 
 #include "common/option_text.h"
 #include "pictures/picture_file.h"
+#include "scopes/scope_catalogue.h"
 
 namespace vitrelle::tools {
 namespace {
@@ -42,6 +43,14 @@ SizeResult ParseSize(const char* text, int* width, int* height) {
     return SizeResult::kOk;
 }
 
+// "--scope 2": the scope types that show pictures, as options.
+std::string PictureScopeOptions() {
+    std::string text;
+    for (const ScopeType& type : kScopeTypes)
+        if (type.showsPictures) text += (text.empty() ? "--scope " : " or --scope ") + std::to_string(type.number);
+    return text;
+}
+
 }  // namespace
 
 std::string RenderUsage() {
@@ -50,7 +59,7 @@ std::string RenderUsage() {
                        "Renders frames of a Vitrelle scope without the saver and writes PNG files.\n"
                        "Needs an X display (for example Xvfb); no window manager.\n"
                        "\n"
-                       "  --scope N       scope type: 0 Platonic Solids, 1 Classic Parlor, 2 Photos (default 0)\n"
+                       "  --scope N       scope type: " + ScopeChoices() + "; default 0\n"
                        "  --seed N        random seed, 0 to 4294967295 (default 1); the same seed gives the same frames\n"
                        "  --frames N      frames to render, 1 to 100000000 (default 1)\n"
                        "  --fps F         simulated frames per second, above 0 and at most 100000 (default 30)\n"
@@ -92,7 +101,7 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
         } else if (arg == "--timing") {
             o.timing = true;
         } else if (arg == "--scope") {
-            if (!ParseLong(value, 0, 2, &n)) return bad("expects 0, 1 or 2");
+            if (!ParseLong(value, 0, kScopeTypeCount - 1, &n)) return bad("expects " + ScopeChoices());
             o.scope = int(n);
             ++i;
         } else if (arg == "--seed") {
@@ -136,8 +145,8 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
                      ": no frame would be written";
             return false;
         }
-        if (!o.photosDir.empty() && o.scope != 2) {
-            *error = "--photos " + o.photosDir + ": photos are shown by --scope 2 only";
+        if (!o.photosDir.empty() && !ShowsPictures(o.scope)) {
+            *error = "--photos " + o.photosDir + ": photos are shown by " + PictureScopeOptions() + " only";
             return false;
         }
     }

@@ -11,9 +11,9 @@
 
 #include "backends/x11/x11_display.h"
 #include "backends/x11/x11_error_trap.h"
-#include "backends/x11/x11_window_id.h"
 #include "tools/png_writer.h"
 #include "tools/x11_capture.h"
+#include "xscreensaver/window_id.h"
 
 namespace {
 

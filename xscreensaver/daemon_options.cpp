@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "backends/x11/x11_window_id.h"
+#include "xscreensaver/window_id.h"
 
 namespace vitrelle::platform {
 

@@ -6,7 +6,7 @@
 #include "backends/x11/x11_display.h"
 #include "backends/x11/x11_error_trap.h"
 #include "backends/x11/x11_shell_platform.h"
-#include "backends/x11/x11_window_id.h"
+#include "xscreensaver/window_id.h"
 
 namespace vitrelle::platform {
 namespace {

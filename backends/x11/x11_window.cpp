@@ -19,10 +19,10 @@
 
 #include "backends/x11/x11_error_trap.h"
 #include "backends/x11/x11_shell_platform.h"
-#include "backends/x11/x11_window_id.h"
 #include "shell/window_proc.h"
 #include "system/perf_counter.h"
 #include "system/stop_request.h"
+#include "xscreensaver/window_id.h"
 
 namespace vitrelle::platform {
 namespace {
@@ -375,7 +375,7 @@ bool X11ShellPlatform::TranslateEvent(const XEvent& event, Message* message) {
         // Our window's new size goes to the procedure as WM_SIZE, as Windows sends it.
         if (configure.window != window_ || !FollowSize(configure.width, configure.height)) return false;
         *message = Message{window_, shell::kWmSize, 0,
-                           intptr_t((uint32_t(configure.height & 0xFFFF) << 16) | uint32_t(configure.width & 0xFFFF))};
+                           shell::MakeLParam(uint32_t(configure.width), uint32_t(configure.height))};
         return true;
     }
     if (window != window_) return false;

@@ -13,7 +13,7 @@
 namespace vitrelle::test {
 
 // A factory that yields no scope.
-inline std::unique_ptr<Scope> NoScopeFactory(int, ScopeEngine*) { return nullptr; }
+inline std::unique_ptr<Scope> NoScopeFactory(int, EngineView*) { return nullptr; }
 
 class EngineTest : public ::testing::Test {
 protected:

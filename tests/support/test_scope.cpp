@@ -8,7 +8,7 @@ namespace vitrelle::test {
 
 TestScope* TestScope::last = nullptr;
 
-TestScope::TestScope(ScopeEngine* owner) : Scope(owner) { last = this; }
+TestScope::TestScope(EngineView* owner) : Scope(owner) { last = this; }
 
 TestScope::~TestScope() {
     if (last == this) last = nullptr;
@@ -26,6 +26,6 @@ void DrawPlane(float r, float g, float b) {
     glEnd();
 }
 
-std::unique_ptr<Scope> TestScopeFactory(int, ScopeEngine* engine) { return std::make_unique<TestScope>(engine); }
+std::unique_ptr<Scope> TestScopeFactory(int, EngineView* engine) { return std::make_unique<TestScope>(engine); }
 
 }  // namespace vitrelle::test

@@ -14,7 +14,7 @@ namespace vitrelle::test {
 
 class TestScope : public Scope {
 public:
-    explicit TestScope(ScopeEngine* owner);
+    explicit TestScope(EngineView* owner);
     ~TestScope() override;
 
     // Letters of the log: S Start, A Animate, D DrawScene, B BeginDraw,
@@ -58,7 +58,7 @@ private:
     size_t logLength_ = 0;
 };
 
-std::unique_ptr<Scope> TestScopeFactory(int type, ScopeEngine* engine);
+std::unique_ptr<Scope> TestScopeFactory(int type, EngineView* engine);
 
 // An unlit square of the given colour, 40 units across, over the z = 0 plane.
 void DrawPlane(float r, float g, float b);

@@ -1,4 +1,4 @@
-#include "backends/x11/x11_window_id.h"
+#include "xscreensaver/window_id.h"
 
 #include <cerrno>
 #include <cstdlib>

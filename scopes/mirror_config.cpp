@@ -1,4 +1,4 @@
-#include "engine/mirror_config.h"
+#include "scopes/mirror_config.h"
 
 #include <cmath>
 

@@ -1,5 +1,6 @@
-// X window ids as they come from outside (the command line, the daemon's
-// environment): "0x" hexadecimal, otherwise decimal, within 32 bits.
+// X window ids as they come from outside (the daemon's --window-id and
+// $XSCREENSAVER_WINDOW, a window named on a command line): "0x" hexadecimal,
+// otherwise decimal, within 32 bits. Text and numbers only, no X.
 #pragma once
 
 #include <cstdint>

@@ -1,0 +1,40 @@
+#include "app/engine_choice.h"
+
+#include <unistd.h>
+
+#include <ctime>
+#include <optional>
+#include <random>
+#include <string>
+
+#include "app/scope_engine_renderer.h"
+#include "scopes/scope_catalogue.h"
+#include "scopes/user_photo_factory.h"
+#include "xscreensaver/xscreensaver_prefs.h"
+
+namespace vitrelle::app {
+namespace {
+
+// A new order of the user's pictures in every run.
+UserPhotoOptions PhotoOrder() {
+    UserPhotoOptions options;
+    std::random_device device;
+    options.seed = (uint64_t(device()) << 32) ^ device();
+    return options;
+}
+
+}  // namespace
+
+shell::FrameRendererFactory ChosenEngine(const LinuxOptions& options, bool underDaemon) {
+    // The daemons start one saver per monitor in the same second: under the
+    // daemon each mixes its process id into the seed, for a picture of its own.
+    const std::optional<uint32_t> seed = InstanceSeed(underDaemon, std::time(nullptr), getpid());
+    if (options.scope <= 0 && !seed) return &shell::CreateScopeEngine;
+    const int scope = options.scope > 0 ? options.scope : 0;
+    std::string photos = platform::PhotosFolder(options.photos);
+    if (photos.empty() && underDaemon && ShowsPictures(scope)) photos = platform::DaemonImageDirectory();
+    return shell::ScopeEngineFactory(
+        scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos, PhotoOrder()), seed);
+}
+
+}  // namespace vitrelle::app
