@@ -15,7 +15,7 @@ public:
     CountingRenderer(std::unique_ptr<FrameRenderer> engine, FrameCount* count)
         : engine_(std::move(engine)), count_(count) {}
     bool RenderFrame(uint32_t flags) override {
-        if (count_->frames++ == 0) count_->firstFrame = platform::SystemSeconds();
+        if (count_->frames++ == 0) count_->firstFrame = system::SystemSeconds();
         return engine_->RenderFrame(flags);
     }
     void Resize(int width, int height) override { engine_->Resize(width, height); }
@@ -38,7 +38,7 @@ shell::FrameRendererFactory Counted(shell::FrameRendererFactory factory, FrameCo
 void PrintFrameStatsIfAsked(const FrameCount& count) {
     const char* stats = std::getenv("VITRELLE_FRAME_STATS");
     if (stats == nullptr || std::strcmp(stats, "1") != 0) return;
-    const double seconds = count.frames > 0 ? platform::SystemSeconds() - count.firstFrame : 0.0;
+    const double seconds = count.frames > 0 ? system::SystemSeconds() - count.firstFrame : 0.0;
     std::fprintf(stderr, "vitrelle: %llu frames in %.1f s: %.1f frames per second\n",
                  (unsigned long long)count.frames, seconds, seconds > 0 ? double(count.frames) / seconds : 0.0);
 }

@@ -13,7 +13,7 @@ bool ParseLinuxOptions(int argc, const char* const* argv, LinuxOptions* options,
     *options = LinuxOptions();
     options->rest.push_back(argc > 0 && argv[0] != nullptr ? argv[0] : "vitrelle");
     for (int i = 1; i < argc; ++i) {
-        const int taken = platform::TakeDaemonOption(argc, argv, i, &options->daemon, error);
+        const int taken = xscreensaver::TakeDaemonOption(argc, argv, i, &options->daemon, error);
         if (taken < 0) return false;
         if (taken > 0) {
             i += taken - 1;

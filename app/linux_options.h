@@ -23,7 +23,7 @@
 namespace vitrelle::app {
 
 struct LinuxOptions {
-    platform::DaemonOptions daemon;
+    xscreensaver::DaemonOptions daemon;
     int useMirrors = -1;  // -1: as stored; 0 or 1: this run's choice
     int scope = -1;       // -1: not given (the saver's own, type 0); else a type of kScopeTypes
     std::string photos;   // empty: not given

@@ -37,12 +37,12 @@ int RunPrintingOption(const vitrelle::app::LinuxOptions& options) {
         text = app::VersionText();
     } else {
         std::string why;
-        const std::string command = platform::DaemonCommandForSelf(&why);
+        const std::string command = xscreensaver::DaemonCommandForSelf(&why);
         if (command.empty()) {
             std::fprintf(stderr, "vitrelle: ~/.xscreensaver is not changed: %s\n", why.c_str());
             return 1;
         }
-        status = platform::AddToXScreenSaver(platform::XScreenSaverUserFile(), platform::kXScreenSaverAppDefaults,
+        status = xscreensaver::AddToXScreenSaver(xscreensaver::XScreenSaverUserFile(), xscreensaver::kXScreenSaverAppDefaults,
                                              command, &text);
     }
     std::fputs(text.c_str(), status == 0 ? stdout : stderr);
@@ -51,16 +51,16 @@ int RunPrintingOption(const vitrelle::app::LinuxOptions& options) {
 
 // The X session for the run mode of `line`, with a display for the modes that
 // draw or show the dialog, and the window the daemon names.
-std::unique_ptr<vitrelle::platform::X11Session> OpenSession(const vitrelle::app::LinuxOptions& options,
+std::unique_ptr<vitrelle::x11::X11Session> OpenSession(const vitrelle::app::LinuxOptions& options,
                                                             const std::string& line, std::string* error) {
     using namespace vitrelle;
     const shell::RunMode mode = shell::ParseCommandLine(line.c_str(), [] { return shell::WindowHandle(0); }).mode;
     const bool needsDisplay =
         mode == shell::RunMode::Saver || mode == shell::RunMode::Preview || mode == shell::RunMode::Configure;
-    platform::SaverWindowChoice choice;
-    choice.haveWindow = platform::DaemonWindow(options.daemon, &choice.window);
+    x11::SaverWindowChoice choice;
+    choice.haveWindow = xscreensaver::DaemonWindow(options.daemon, &choice.window);
     choice.root = options.daemon.root;
-    return platform::X11Session::Open(needsDisplay, choice, &platform::ShowErrorBox, error);
+    return x11::X11Session::Open(needsDisplay, choice, &fltk::ShowErrorBox, error);
 }
 
 }  // namespace
@@ -76,7 +76,7 @@ int main(int argc, char** argv) {
     if (options.help || options.version || options.addToXScreenSaver) return RunPrintingOption(options);
     // In a window it does not own the saver is one of the daemon's display
     // modes, and ends on an option it does not know, as they do.
-    const bool underDaemon = platform::UnderDaemon(options.daemon);
+    const bool underDaemon = xscreensaver::UnderDaemon(options.daemon);
     if (underDaemon && !app::RunModeArgumentsOnly(options.rest)) {
         std::fputs(app::UsageText().c_str(), stderr);
         return 1;
@@ -87,19 +87,19 @@ int main(int argc, char** argv) {
     const bool foreign = options.daemon.root || options.daemon.haveWindowId;
     if (foreign && options.rest.size() == 1) options.rest.push_back("/s");
     const std::string line = app::JoinCommandLine(options.rest);
-    std::unique_ptr<platform::X11Session> session = OpenSession(options, line, &error);
+    std::unique_ptr<x11::X11Session> session = OpenSession(options, line, &error);
     if (!session) {
         std::fprintf(stderr, "vitrelle: %s\n", error.c_str());
         return 1;
     }
     // The saver, the dialog and the message box end at once on these,
     // writing nothing, and the process then ends with the signal.
-    platform::StopOnSignals({SIGTERM, SIGINT, SIGHUP});
+    system::StopOnSignals({SIGTERM, SIGINT, SIGHUP});
 
-    platform::RegistryFile registry(platform::DefaultRegistryPath());
+    regfile::RegistryFile registry(regfile::DefaultRegistryPath());
     shell::ShellActions actions;
-    actions.foregroundWindow = [] { return shell::WindowHandle(platform::FocusedXWindow()); };
-    actions.runConfigDialog = [](shell::WindowHandle owner) { platform::RunConfigDialog((unsigned long)owner); };
+    actions.foregroundWindow = [] { return shell::WindowHandle(x11::FocusedXWindow()); };
+    actions.runConfigDialog = [](shell::WindowHandle owner) { fltk::RunConfigDialog((unsigned long)owner); };
     actions.useMirrorsOverride = options.useMirrors;
     actions.frameDelayMicroseconds = options.daemon.delayMicroseconds;
     actions.createEngine = app::ChosenEngine(options, underDaemon);
@@ -113,6 +113,6 @@ int main(int argc, char** argv) {
     // The X connection goes last.
     session.reset();
 
-    platform::EndByStopSignal();
+    system::EndByStopSignal();
     return 0;
 }

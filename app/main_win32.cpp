@@ -11,13 +11,13 @@
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int showCommand) {
     using namespace vitrelle;
-    platform::Win32ShellPlatform windows(instance);
-    platform::Win32PasswordServices passwords;
-    platform::Win32Registry registry;
+    win32::Win32ShellPlatform windows(instance);
+    win32::Win32PasswordServices passwords;
+    win32::Win32Registry registry;
     shell::ShellActions actions;
     actions.foregroundWindow = [] { return reinterpret_cast<shell::WindowHandle>(GetForegroundWindow()); };
-    actions.runConfigDialog = [instance](shell::WindowHandle owner) { platform::RunConfigDialog(instance, owner); };
-    actions.createEngine = &shell::CreateScopeEngine;
+    actions.runConfigDialog = [instance](shell::WindowHandle owner) { win32::RunConfigDialog(instance, owner); };
+    actions.createEngine = &app::CreateScopeEngine;
     shell::RunShell(GetCommandLineA(), showCommand, windows, passwords, registry, actions);
     return 0;
 }

@@ -2,10 +2,10 @@
 
 #include "engine/scope_engine.h"
 
-namespace vitrelle::shell {
+namespace vitrelle::app {
 namespace {
 
-class ScopeEngineRenderer : public FrameRenderer {
+class ScopeEngineRenderer : public shell::FrameRenderer {
 public:
     ScopeEngineRenderer(int width, int height, uint32_t scopeTypes, const EngineSeams& seams = EngineSeams())
         : engine_(width, height, int(scopeTypes), seams) {}
@@ -18,19 +18,19 @@ private:
 
 }  // namespace
 
-std::unique_ptr<FrameRenderer> CreateScopeEngine(int width, int height, uint32_t scopeTypes) {
+std::unique_ptr<shell::FrameRenderer> CreateScopeEngine(int width, int height, uint32_t scopeTypes) {
     return std::make_unique<ScopeEngineRenderer>(width, height, scopeTypes);
 }
 
-FrameRendererFactory ScopeEngineFactory(int type, ScopeFactoryFn factory, std::optional<uint32_t> seed) {
+shell::FrameRendererFactory ScopeEngineFactory(int type, ScopeFactoryFn factory, std::optional<uint32_t> seed) {
     EngineSeams seams;
     seams.factory = std::move(factory);
     seams.scopeType = type;
     seams.fixedSeed = seed.has_value();
     seams.seed = seed.value_or(0);
-    return [seams](int width, int height, uint32_t scopeTypes) -> std::unique_ptr<FrameRenderer> {
+    return [seams](int width, int height, uint32_t scopeTypes) -> std::unique_ptr<shell::FrameRenderer> {
         return std::make_unique<ScopeEngineRenderer>(width, height, scopeTypes, seams);
     };
 }
 
-}  // namespace vitrelle::shell
+}  // namespace vitrelle::app

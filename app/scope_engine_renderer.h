@@ -8,15 +8,15 @@
 #include "scopes/scope_factory.h"
 #include "shell/frame_renderer.h"
 
-namespace vitrelle::shell {
+namespace vitrelle::app {
 
 // The ScopeEngine with the saver's own scope (type 0). Needs a current context.
-std::unique_ptr<FrameRenderer> CreateScopeEngine(int width, int height, uint32_t scopeTypes);
+std::unique_ptr<shell::FrameRenderer> CreateScopeEngine(int width, int height, uint32_t scopeTypes);
 
 // The ScopeEngine with scope `type` from `factory` (--scope, --photos on
 // Linux); type 0 from ScopeFactory is CreateScopeEngine. With `seed` the
 // engine's generator starts from it instead of the calendar time.
-FrameRendererFactory ScopeEngineFactory(int type, ScopeFactoryFn factory = &ScopeFactory,
+shell::FrameRendererFactory ScopeEngineFactory(int type, ScopeFactoryFn factory = &ScopeFactory,
                                         std::optional<uint32_t> seed = std::nullopt);
 
-}  // namespace vitrelle::shell
+}  // namespace vitrelle::app

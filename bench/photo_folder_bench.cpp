@@ -167,7 +167,7 @@ struct FirstFrame {
 FirstFrame RunInThisProcess(const std::string& folder) {
     FirstFrame result;
     std::string error;
-    auto window = vitrelle::platform::GlxWindow::Create(640, 480, &error);
+    auto window = vitrelle::tools::GlxWindow::Create(640, 480, &error);
     if (!window) return result;
     vitrelle::EngineSeams seams;
     vitrelle::UserPhotoOptions order;
@@ -267,10 +267,10 @@ void BM_FrameTime(benchmark::State& state, const char* name, int entries) {
     const Fixture& photos = Photos();
     const Progress progress(std::string("BM_FrameTime/") + name, state);
     std::string error;
-    auto window = vitrelle::platform::GlxWindow::Create(1280, 720, &error);
+    auto window = vitrelle::tools::GlxWindow::Create(1280, 720, &error);
     if (!window) return state.SkipWithError("no X display: run under xvfb-run");
-    vitrelle::platform::SimulatedPerfCounter counter(1000000000);
-    vitrelle::platform::SetPerfCounter(&counter);
+    vitrelle::system::SimulatedPerfCounter counter(1000000000);
+    vitrelle::system::SetPerfCounter(&counter);
     std::vector<double> ms;
     for (auto _ : state) {
         vitrelle::EngineSeams seams;
@@ -289,7 +289,7 @@ void BM_FrameTime(benchmark::State& state, const char* name, int entries) {
             if (frame <= 300) std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    vitrelle::platform::SetPerfCounter(nullptr);
+    vitrelle::system::SetPerfCounter(nullptr);
     std::sort(ms.begin(), ms.end());
     state.counters["median_ms"] = ms[ms.size() / 2];
     state.counters["p99_ms"] = ms[ms.size() * 99 / 100];

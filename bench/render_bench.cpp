@@ -14,15 +14,15 @@
 namespace {
 
 struct Rig {
-    std::unique_ptr<vitrelle::platform::GlxWindow> window;
-    vitrelle::platform::SimulatedPerfCounter counter{1000000000};
+    std::unique_ptr<vitrelle::tools::GlxWindow> window;
+    vitrelle::system::SimulatedPerfCounter counter{1000000000};
     std::unique_ptr<vitrelle::ScopeEngine> engine;
 
     Rig(int width, int height) {
         std::string error;
-        window = vitrelle::platform::GlxWindow::Create(width, height, &error);
+        window = vitrelle::tools::GlxWindow::Create(width, height, &error);
         if (!window) return;
-        vitrelle::platform::SetPerfCounter(&counter);
+        vitrelle::system::SetPerfCounter(&counter);
         vitrelle::EngineSeams seams;
         seams.fixedSeed = true;
         seams.seed = 1;
@@ -34,7 +34,7 @@ struct Rig {
     }
     ~Rig() {
         engine.reset();
-        vitrelle::platform::SetPerfCounter(nullptr);
+        vitrelle::system::SetPerfCounter(nullptr);
     }
     void Step() { counter.Advance(33333333); }
 };

@@ -29,7 +29,7 @@ void StartUpReads(benchmark::State& state) {
     const vitrelle::test::TempDir folder("bench");
     const std::string path = MakeFile(folder, size_t(state.range(0)));
     for (auto _ : state) {
-        vitrelle::platform::RegistryFile registry(path);
+        vitrelle::regfile::RegistryFile registry(path);
         vitrelle::shell::SaverSettings settings;
         settings.ReadSystemSettings(registry);
         settings.ReadOwnSettings(registry);

@@ -5,7 +5,7 @@
 namespace vitrelle {
 
 void FrameClock::StartClock() {
-    platform::PerfCounter& counter = platform::ActivePerfCounter();
+    system::PerfCounter& counter = system::ActivePerfCounter();
     counter.QueryFrequency(&counterFrequency);
     counter.QueryCounter(&startCount);
 }
@@ -21,7 +21,7 @@ bool FrameClock::Tick() {
     if (++frameCounter != 10) return false;
 
     int64_t now = 0;
-    platform::ActivePerfCounter().QueryCounter(&now);
+    system::ActivePerfCounter().QueryCounter(&now);
     const int64_t ms = WholeMilliseconds(now - startCount, counterFrequency);
     const double seconds = ms * 0.001;
     const double interval = seconds - lastSeconds;

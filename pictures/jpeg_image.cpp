@@ -67,7 +67,7 @@ void OnProgress(j_common_ptr info) {
 // is an error here (the library would otherwise warn and invent an end).
 struct FileSource {
     jpeg_source_mgr base;
-    platform::InputFile* file;
+    system::InputFile* file;
     JOCTET* buffer;
 };
 

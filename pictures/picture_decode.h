@@ -10,7 +10,7 @@
 namespace vitrelle {
 
 struct PictureInput {
-    platform::InputFile* file = nullptr;  // when set, the bytes come from it
+    system::InputFile* file = nullptr;  // when set, the bytes come from it
     const uint8_t* data = nullptr;
     size_t size = 0;
     // With a file: its first bytes, already read from it, which come first.

@@ -99,7 +99,7 @@ struct PictureFeed::State {
 
 namespace {
 
-class Worker : public platform::FolderWalkVisitor {
+class Worker : public system::FolderWalkVisitor {
 public:
     explicit Worker(std::shared_ptr<PictureFeed::State> state)
         : state_(std::move(state)), options_(state_->options), random_(options_.seed) {}
@@ -113,7 +113,7 @@ public:
     }
 
     void File(const std::string& path, const std::string& name) override {
-        if (!platform::EndsWithAnyIgnoringCase(name, options_.suffixes)) return;
+        if (!system::EndsWithAnyIgnoringCase(name, options_.suffixes)) return;
         pool_.push_back(uint32_t(paths_.size()));
         paths_.push_back(path);
         // While the search goes on, the first pictures come already.
@@ -142,10 +142,10 @@ private:
     }
 
     void Search() {
-        platform::FolderWalkLimits limits;
+        system::FolderWalkLimits limits;
         limits.maxDepth = options_.maxDepth;
         limits.maxEntries = options_.maxEntries;
-        const platform::FolderWalkResult walk = platform::WalkFolder(options_.folder, limits, *this);
+        const system::FolderWalkResult walk = system::WalkFolder(options_.folder, limits, *this);
         if (!walk.rootOpened) {
             Report("vitrelle: cannot read the picture folder " + options_.folder + ": " +
                    std::strerror(walk.rootError));

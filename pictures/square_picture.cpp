@@ -35,11 +35,11 @@ PictureFailure DecodeWhole(Format format, const uint8_t* data, size_t size, unsi
                                   : DecodeHeifSquare(data, size, maxSide, out);
 }
 
-PictureFailure OpenFailure(const char* path, const platform::InputFile& file, int* systemError) {
+PictureFailure OpenFailure(const char* path, const system::InputFile& file, int* systemError) {
     switch (file.Error()) {
-    case platform::InputError::NotRegular:
+    case system::InputError::NotRegular:
         return PictureFailure::NotAFile;
-    case platform::InputError::Missing: {
+    case system::InputError::Missing: {
         // A link to nothing is an entry that is not a file; a file that went
         // away between the listing and now is a failed open.
         struct stat info;
@@ -84,7 +84,7 @@ PictureFailure DecodeTgaSquare(const char* path, const uint8_t* head, size_t hea
 }
 
 PictureFailure Decode(const char* path, unsigned maxSide, SquarePicture* out, int* systemError) {
-    platform::InputFile file;
+    system::InputFile file;
     if (!file.Open(path)) return OpenFailure(path, file, systemError);
     uint8_t head[kHeadBytes];
     const size_t headSize = file.Read(head, sizeof(head));
@@ -106,13 +106,13 @@ PictureFailure Decode(const char* path, unsigned maxSide, SquarePicture* out, in
             bytes += rest;
             failure = DecodeWhole(format, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), maxSide, out);
         } else {
-            failure = file.Error() == platform::InputError::TooBig ? PictureFailure::TooLarge : PictureFailure::Damaged;
+            failure = file.Error() == system::InputError::TooBig ? PictureFailure::TooLarge : PictureFailure::Damaged;
         }
-    } else if (platform::EndsWithIgnoringCase(path, ".tga")) {
+    } else if (system::EndsWithIgnoringCase(path, ".tga")) {
         file.Close();
         failure = DecodeTgaSquare(path, head, headSize, maxSide, out);
     }
-    if (failure != PictureFailure::None && file.Error() == platform::InputError::Unreadable) {
+    if (failure != PictureFailure::None && file.Error() == system::InputError::Unreadable) {
         if (systemError != nullptr) *systemError = file.SystemError();
         return PictureFailure::Unreadable;
     }

@@ -44,7 +44,7 @@ private:
 
 class FileSource : public ByteSource {
 public:
-    explicit FileSource(platform::InputFile& file) : file_(file) {}
+    explicit FileSource(system::InputFile& file) : file_(file) {}
     size_t Read(void* destination, size_t count) override {
         const size_t n = file_.Read(destination, count);
         consumed_ += n;
@@ -53,7 +53,7 @@ public:
     uint64_t Remaining() const override { return file_.Size() > consumed_ ? file_.Size() - consumed_ : 0; }
 
 private:
-    platform::InputFile& file_;
+    system::InputFile& file_;
     uint64_t consumed_ = 0;
 };
 
@@ -145,7 +145,7 @@ bool DecodeTgaFromMemory(TgaImage& record, const uint8_t* data, size_t size) {
 }
 
 bool DecodeTgaFile(TgaImage& record, const char* path) {
-    platform::InputFile file;
+    system::InputFile file;
     if (!file.Open(path)) return false;
     FileSource source(file);
     return Decode(source, record, kTgaMaxSide);
@@ -160,7 +160,7 @@ bool LoadTgaFromMemory(TgaImage& record, const uint8_t* data, size_t size) {
 }
 
 bool LoadTga(TgaImage& record, const char* path) {
-    platform::InputFile file;
+    system::InputFile file;
     if (!file.Open(path)) return false;
     FileSource source(file);
     if (!Decode(source, record, MaxTextureSide())) return false;
@@ -171,7 +171,7 @@ bool LoadTga(TgaImage& record, const char* path) {
 }
 
 bool DecodeTgaFileShrunk(TgaImage& record, const char* path, unsigned maxSourceSide, unsigned maxSide) {
-    platform::InputFile file;
+    system::InputFile file;
     if (!file.Open(path)) return false;
     FileSource source(file);
     return DecodeShrunk(source, record, maxSourceSide, maxSide);

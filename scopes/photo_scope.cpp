@@ -38,7 +38,7 @@ PhotoScope::PhotoScope(EngineView* owner, const std::string& photoFolder, bool m
 }
 
 int PhotoScope::CountFolderPhotos() const {
-    platform::DirectorySearch search;
+    system::DirectorySearch search;
     int count = 0;
     if (search.Start(folder, files.suffixes)) {
         for (; search.HasEntry(); search.Next()) ++count;
@@ -69,7 +69,7 @@ void PhotoScope::LoadPhotos() {
 
 void PhotoScope::LoadFolderPhotos() {
     photos.reset(new TgaImage[size_t(photoCount)]());
-    platform::DirectorySearch search;
+    system::DirectorySearch search;
     search.Start(folder, files.suffixes);
     // Photos in the order the search yields them; records beyond the files
     // found stay empty, files beyond the count are not loaded.

@@ -17,7 +17,7 @@ PhotoFiles UserPictureFiles(const std::string& folder, const UserPhotoOptions& o
     files.makeSource = [folder, options]() -> std::unique_ptr<PictureSource> {
         PictureFeedOptions feed;
         feed.folder = folder;
-        if (feed.folder.size() > 1 && feed.folder.back() == platform::kPathSeparator) feed.folder.pop_back();
+        if (feed.folder.size() > 1 && feed.folder.back() == system::kPathSeparator) feed.folder.pop_back();
         feed.suffixes = UserPictureSuffixes();
         feed.maxSide = kPictureShownSide;
         feed.decode = &DecodeSquarePicture;
@@ -30,7 +30,7 @@ PhotoFiles UserPictureFiles(const std::string& folder, const UserPhotoOptions& o
 }
 
 ScopeFactoryFn UserPhotoScopeFactory(std::string folder, const UserPhotoOptions& options) {
-    if (!folder.empty() && folder.back() != platform::kPathSeparator) folder += platform::kPathSeparator;
+    if (!folder.empty() && folder.back() != system::kPathSeparator) folder += system::kPathSeparator;
     return [folder, options](int type, EngineView* engine) -> std::unique_ptr<Scope> {
         if (!ShowsPictures(type)) return ScopeFactory(type, engine);
         return MakePhotoScope(engine, folder, UserPictureFiles(folder, options));

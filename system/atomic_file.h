@@ -15,7 +15,7 @@
 
 #include <string>
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 
 struct ReplaceOptions {
     mode_t mode = 0600;        // permission bits of the new file (kept at 0600 if they cannot be set)
@@ -42,4 +42,4 @@ bool ReplaceFileAtomically(const std::string& target, const std::string& bytes, 
 // The folder part of a path: "." for a bare name, "/" for a file at the root.
 std::string FolderOf(const std::string& path);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 
 bool EndsWithIgnoringCase(const std::string& name, const std::string& suffix) {
     if (name.size() < suffix.size()) return false;
@@ -21,4 +21,4 @@ bool EndsWithAnyIgnoringCase(const std::string& name, const std::vector<std::str
     return false;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 
 // The folder separator photo paths are built with.
 #ifdef _WIN32
@@ -40,4 +40,4 @@ private:
 bool EndsWithIgnoringCase(const std::string& name, const std::string& suffix);
 bool EndsWithAnyIgnoringCase(const std::string& name, const std::vector<std::string>& suffixes);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

@@ -1,7 +1,7 @@
 // The part of InputFile that is the same on every system.
 #include "system/file_input.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 
 bool InputFile::ReadAll(size_t limit, std::string* bytes) {
     if (error_ != InputError::None) return false;
@@ -29,4 +29,4 @@ bool InputFile::ReadAll(size_t limit, std::string* bytes) {
     return true;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 
 // Why the last Open or read failed.
 enum class InputError {
@@ -66,4 +66,4 @@ private:
     int systemError_ = 0;
 };
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

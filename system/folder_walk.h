@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <string>
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 
 struct FolderWalkLimits {
     int maxDepth = 32;            // folders below the root
@@ -38,4 +38,4 @@ public:
 
 FolderWalkResult WalkFolder(const std::string& root, const FolderWalkLimits& limits, FolderWalkVisitor& visitor);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

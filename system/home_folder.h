@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 
 std::string AbsoluteHomeFolder();
 
@@ -20,4 +20,4 @@ std::string ExpandHomeWith(const std::string& path, const std::string& home);
 // starts its programs without a shell).
 std::string ExpandHome(const std::string& path);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

@@ -1,6 +1,6 @@
 #include "system/perf_counter.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 namespace {
 PerfCounter* gActive = nullptr;
 }
@@ -21,4 +21,4 @@ PerfCounter* SetPerfCounter(PerfCounter* counter) {
     return previous;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 
 class PerfCounter {
 public:
@@ -48,4 +48,4 @@ private:
     int64_t now_ = 0;
 };
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

@@ -13,7 +13,7 @@
 #include <random>
 #include <vector>
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 
 namespace {
 
@@ -212,4 +212,4 @@ bool ReplaceFileAtomically(const std::string& target, const std::string& bytes, 
     return ok;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

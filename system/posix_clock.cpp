@@ -3,7 +3,7 @@
 
 #include "system/perf_counter.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 namespace {
 
 class PosixPerfCounter : public PerfCounter {
@@ -30,4 +30,4 @@ PerfCounter& SystemPerfCounter() {
     return counter;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

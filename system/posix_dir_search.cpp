@@ -8,7 +8,7 @@
 
 #include "system/dir_search.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 namespace {
 
 std::string UpperCased(std::string name) {
@@ -39,4 +39,4 @@ bool DirectorySearch::Start(const std::string& folder, const std::vector<std::st
     return !names_.empty();
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

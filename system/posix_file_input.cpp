@@ -9,7 +9,7 @@
 
 #include "system/file_input.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 
 namespace {
 
@@ -84,4 +84,4 @@ void InputFile::Close() {
     systemError_ = 0;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

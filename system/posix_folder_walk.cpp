@@ -12,7 +12,7 @@
 
 #include "system/folder_walk.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 namespace {
 
 using FolderId = std::pair<dev_t, ino_t>;
@@ -125,4 +125,4 @@ FolderWalkResult WalkFolder(const std::string& root, const FolderWalkLimits& lim
     return result;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 
 namespace {
 
@@ -57,4 +57,4 @@ std::string ExpandHomeWith(const std::string& path, const std::string& home) {
 
 std::string ExpandHome(const std::string& path) { return ExpandHomeWith(path, AbsoluteHomeFolder()); }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

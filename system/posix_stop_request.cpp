@@ -7,7 +7,7 @@
 
 #include <cstdlib>
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 namespace {
 
 volatile sig_atomic_t gStop = 0;
@@ -69,4 +69,4 @@ void EndByStopSignal() {
     std::_Exit(128 + signal);
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

@@ -8,7 +8,7 @@
 
 #include <initializer_list>
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 
 // Makes the pipe, both ends non-blocking and closed on exec. Call once,
 // before the handlers that call RequestStop are installed. False when no
@@ -33,4 +33,4 @@ void StopOnSignals(std::initializer_list<int> signals);
 // so the caller sees it; returns at once otherwise.
 void EndByStopSignal();
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

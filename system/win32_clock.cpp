@@ -3,7 +3,7 @@
 
 #include "system/perf_counter.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 namespace {
 
 class Win32PerfCounter : public PerfCounter {
@@ -29,4 +29,4 @@ PerfCounter& SystemPerfCounter() {
     return counter;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

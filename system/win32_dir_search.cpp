@@ -4,7 +4,7 @@
 
 #include "system/dir_search.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 
 bool DirectorySearch::Start(const std::string& folder, const std::string& suffix) {
     Close();
@@ -30,4 +30,4 @@ bool DirectorySearch::Start(const std::string& folder, const std::vector<std::st
     return !names_.empty();
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

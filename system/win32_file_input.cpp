@@ -5,7 +5,7 @@
 
 #include "system/file_input.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 
 bool InputFile::Open(const char* path) {
     Close();
@@ -66,4 +66,4 @@ void InputFile::Close() {
     systemError_ = 0;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

@@ -141,7 +141,7 @@ TEST(DaemonOptionsTest, RejectsAWindowIdThatIsNotOne) {
                            "99999999999999999999999"}) {
         EXPECT_FALSE(Parse({"--window-id", id}).ok) << "\"" << id << "\"";
         unsigned long value = 7;
-        EXPECT_FALSE(platform::ParseWindowId(id, &value)) << "\"" << id << "\"";
+        EXPECT_FALSE(xscreensaver::ParseWindowId(id, &value)) << "\"" << id << "\"";
         EXPECT_EQ(value, 7u);
     }
     EXPECT_FALSE(Parse({"--window-id"}).ok);

@@ -9,8 +9,8 @@
 namespace vitrelle::test {
 namespace {
 
-using platform::DialogBaseUnits;
-using platform::PixelRect;
+using fltk::DialogBaseUnits;
+using fltk::PixelRect;
 
 TEST(DialogUnitsTest, BaseUnitsRoundTheAverageWidth) {
     struct Case {
@@ -24,7 +24,7 @@ TEST(DialogUnitsTest, BaseUnitsRoundTheAverageWidth) {
         {0, 0, 0, 0},
     };
     for (const Case& c : cases) {
-        const DialogBaseUnits units = platform::BaseUnitsFromFont(c.alphabetWidth, c.height);
+        const DialogBaseUnits units = fltk::BaseUnitsFromFont(c.alphabetWidth, c.height);
         EXPECT_EQ(units.x, c.x) << c.alphabetWidth;
         EXPECT_EQ(units.y, c.y) << c.alphabetWidth;
     }
@@ -39,7 +39,7 @@ TEST(DialogUnitsTest, MulDivRoundsHalvesAwayFromZero) {
         {1, 1, 0, -1},    {INT32_MAX, 2, 1, -1},               {INT32_MAX, 2, 2, INT32_MAX},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(platform::MulDiv(c.number, c.numerator, c.denominator), c.result)
+        EXPECT_EQ(fltk::MulDiv(c.number, c.numerator, c.denominator), c.result)
             << c.number << " * " << c.numerator << " / " << c.denominator;
 }
 
@@ -59,7 +59,7 @@ TEST(DialogUnitsTest, ControlRectangles) {
         {{6, 13}, 8, 113, 100, 8, {12, 184, 150, 13}},  // a static text
     };
     for (const Case& c : cases) {
-        const PixelRect r = platform::DialogUnitsToPixels(c.x, c.y, c.w, c.h, c.units);
+        const PixelRect r = fltk::DialogUnitsToPixels(c.x, c.y, c.w, c.h, c.units);
         EXPECT_EQ(r.x, c.pixels.x) << c.x << "," << c.y << " at " << c.units.x << "x" << c.units.y;
         EXPECT_EQ(r.y, c.pixels.y) << c.x << "," << c.y << " at " << c.units.x << "x" << c.units.y;
         EXPECT_EQ(r.width, c.pixels.width) << c.x << "," << c.y << " at " << c.units.x << "x" << c.units.y;

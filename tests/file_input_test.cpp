@@ -28,7 +28,7 @@ protected:
 TEST_F(InputFile, ReadsWhatTheFileHoldsAndNoMore) {
     const std::string path = TempPath("ten");
     test::WriteBytes(path, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    platform::InputFile file;
+    system::InputFile file;
     ASSERT_TRUE(file.Open(path.c_str()));
     EXPECT_EQ(file.Size(), 10u);
     uint8_t buffer[16] = {};
@@ -46,7 +46,7 @@ TEST_F(InputFile, SizeBeyond32Bits) {
     const std::string path = TempPath("sparse");
     const uint64_t size = (uint64_t(1) << 32) + 5;
     ASSERT_TRUE(test::MakeSparseFile(path, size));
-    platform::InputFile file;
+    system::InputFile file;
     ASSERT_TRUE(file.Open(path.c_str()));
     EXPECT_EQ(file.Size(), size);
     file.Close();
@@ -58,14 +58,14 @@ TEST_F(InputFile, RefusesWhatIsNotARegularFileWithoutBlocking) {
         const std::string path = TempPath("hostile.tga");
         std::remove(path.c_str());
         if (!test::MakeHostile(entry, path)) continue;
-        platform::InputFile file;
+        system::InputFile file;
         EXPECT_FALSE(file.Open(path.c_str()));
         TgaImage record;
         EXPECT_FALSE(DecodeTgaFile(record, path.c_str()));
         EXPECT_EQ(record.pixels, nullptr);
         std::remove(path.c_str());
     }
-    platform::InputFile file;
+    system::InputFile file;
     EXPECT_FALSE(file.Open(TempPath("missing").c_str()));
     // A link to a regular file is that file.
     const std::string target = TempPath("target"), link = TempPath("link");
@@ -86,7 +86,7 @@ TEST_F(InputFile, ReadAllReadsWhatTheFileHolds) {
         std::vector<uint8_t> bytes(size);
         for (size_t i = 0; i < size; ++i) bytes[i] = uint8_t(i * 7);
         test::WriteBytes(path, bytes);
-        platform::InputFile file;
+        system::InputFile file;
         ASSERT_TRUE(file.Open(path.c_str()));
         std::string read;
         const bool ok = file.ReadAll(kLimit, &read);
@@ -94,14 +94,14 @@ TEST_F(InputFile, ReadAllReadsWhatTheFileHolds) {
         if (ok) {
             EXPECT_EQ(read, std::string(bytes.begin(), bytes.end()));
             EXPECT_LE(read.capacity(), size + 64) << "the buffer is sized to the file";
-            EXPECT_EQ(file.Error(), platform::InputError::None);
+            EXPECT_EQ(file.Error(), system::InputError::None);
         } else {
-            EXPECT_EQ(file.Error(), platform::InputError::TooBig);
+            EXPECT_EQ(file.Error(), system::InputError::TooBig);
         }
     }
 
     // A file that holds more than its reported size (0 here) is read whole.
-    platform::InputFile status;
+    system::InputFile status;
     ASSERT_TRUE(status.Open("/proc/self/status"));
     EXPECT_EQ(status.Size(), 0u);
     std::string text;
@@ -112,11 +112,11 @@ TEST_F(InputFile, ReadAllReadsWhatTheFileHolds) {
 
 // Why Open failed, for a caller that tells the user.
 TEST_F(InputFile, OpenSaysWhyItFailed) {
-    platform::InputFile file;
+    system::InputFile file;
     EXPECT_FALSE(file.Open(TempPath("missing").c_str()));
-    EXPECT_EQ(file.Error(), platform::InputError::Missing);
+    EXPECT_EQ(file.Error(), system::InputError::Missing);
     EXPECT_FALSE(file.Open((TempPath("missing") + "/below").c_str()));
-    EXPECT_EQ(file.Error(), platform::InputError::Missing);
+    EXPECT_EQ(file.Error(), system::InputError::Missing);
     for (const test::HostileEntry& entry : test::HostileEntries()) {
         SCOPED_TRACE(entry.label);
         const std::string path = TempPath("why");
@@ -124,7 +124,7 @@ TEST_F(InputFile, OpenSaysWhyItFailed) {
         if (!test::MakeHostile(entry, path)) continue;
         EXPECT_FALSE(file.Open(path.c_str()));
         const bool unreadable = std::string(entry.label) == "unreadable";
-        EXPECT_EQ(file.Error(), unreadable ? platform::InputError::Unreadable : platform::InputError::NotRegular);
+        EXPECT_EQ(file.Error(), unreadable ? system::InputError::Unreadable : system::InputError::NotRegular);
         if (unreadable) {
             EXPECT_EQ(file.SystemError(), EACCES);
         }
@@ -135,7 +135,7 @@ TEST_F(InputFile, OpenSaysWhyItFailed) {
     ASSERT_EQ(chmod(path.c_str(), 0640), 0);
     ASSERT_TRUE(file.Open(path.c_str()));
     EXPECT_EQ(file.Mode() & 07777, 0640u);
-    EXPECT_EQ(file.Error(), platform::InputError::None);
+    EXPECT_EQ(file.Error(), system::InputError::None);
     file.Close();
 }
 

@@ -40,9 +40,9 @@
 namespace vitrelle::test {
 namespace {
 
-using platform::DialogBaseUnits;
-using platform::FltkDialog;
-using platform::PixelRect;
+using fltk::DialogBaseUnits;
+using fltk::FltkDialog;
+using fltk::PixelRect;
 using resources::ControlKind;
 using resources::kConfigDialog;
 
@@ -87,7 +87,7 @@ class FltkDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_TRUE(platform::OpenFltkDisplay(&error)) << error;
+        ASSERT_TRUE(fltk::OpenFltkDisplay(&error)) << error;
         shell::ResetShellStateForTest();
         shell::Shell().settings = &settings_;
         shell::Shell().registry = &registry_;
@@ -132,7 +132,7 @@ TEST_F(FltkDialogTest, BuiltFromTheTemplateInTemplateOrder) {
     EXPECT_LE(units.y, 15);
 
     EXPECT_STREQ(window.label(), "Config dialog");
-    const PixelRect size = platform::DialogUnitsToPixels(0, 0, kConfigDialog.width, kConfigDialog.height, units);
+    const PixelRect size = fltk::DialogUnitsToPixels(0, 0, kConfigDialog.width, kConfigDialog.height, units);
     EXPECT_EQ(window.w(), size.width);
     EXPECT_EQ(window.h(), size.height);
     EXPECT_TRUE(window.modal());
@@ -145,13 +145,13 @@ TEST_F(FltkDialogTest, BuiltFromTheTemplateInTemplateOrder) {
         SCOPED_TRACE(c.text);
         ASSERT_EQ(widget, window.child(i));
         EXPECT_STREQ(widget->label(), c.text);
-        const PixelRect r = platform::DialogUnitsToPixels(c.x, c.y, c.width, c.height, units);
+        const PixelRect r = fltk::DialogUnitsToPixels(c.x, c.y, c.width, c.height, units);
         EXPECT_EQ(widget->x(), r.x);
         EXPECT_EQ(widget->y(), r.y);
         EXPECT_EQ(widget->w(), r.width);
         EXPECT_EQ(widget->h(), r.height);
         EXPECT_EQ(widget->labelfont(), FL_HELVETICA);
-        EXPECT_EQ(widget->labelsize(), platform::kDialogFontPixels);
+        EXPECT_EQ(widget->labelsize(), fltk::kDialogFontPixels);
         if (c.id != -1) {
             EXPECT_EQ(dialog.ControlById(c.id), widget);
         }
@@ -331,7 +331,7 @@ TEST_F(FltkDialogTest, RunConfigDialogRunsUntilTheDialogEnds) {
     settings_.scopeTypes = 2;
     int tries = 0;
     Fl::add_timeout(0.02, &PressReturnInDialog, &tries);
-    platform::RunConfigDialog(0);
+    fltk::RunConfigDialog(0);
     Fl::remove_timeout(&PressReturnInDialog, &tries);
     EXPECT_EQ(Fl::first_window(), nullptr);
     EXPECT_EQ(registry_.Dword(shell::kOwnKey, "UseMirrors"), 0u);
@@ -396,7 +396,7 @@ TEST_F(FltkDialogTest, FocusedWindowIsTheApplicationWindow) {
         SCOPED_TRACE(c.name);
         XSetInputFocus(fl_display, c.focus, RevertToPointerRoot, CurrentTime);
         XSync(fl_display, False);
-        EXPECT_EQ(platform::FocusedXWindow(), c.expected);
+        EXPECT_EQ(x11::FocusedXWindow(), c.expected);
     }
     XSetInputFocus(fl_display, PointerRoot, RevertToPointerRoot, CurrentTime);
 }
@@ -448,7 +448,7 @@ TEST_F(FltkDialogTest, ErrorBoxHasTheTitleTheTextAndOneOkButton) {
     AlertProbe probe;
     Fl::add_timeout(0.02, &InspectAndClose, &probe);
     const char* text = "SetPixelFormat() failed:  Cannot set format specified.";
-    platform::ShowErrorBox(text);
+    fltk::ShowErrorBox(text);
     Fl::remove_timeout(&InspectAndClose, &probe);
     EXPECT_EQ(probe.title, "Error");
     EXPECT_NE(std::find(probe.texts.begin(), probe.texts.end(), text), probe.texts.end());
@@ -462,7 +462,7 @@ TEST(ErrorBoxDeathTest, WithoutADisplayOnlyStandardError) {
     EXPECT_EXIT(
         {
             unsetenv("DISPLAY");
-            platform::ShowErrorBox("RegisterClass() failed:  Cannot register window class.");
+            fltk::ShowErrorBox("RegisterClass() failed:  Cannot register window class.");
             std::fputs("returned\n", stderr);
             std::exit(0);
         },
@@ -475,7 +475,7 @@ TEST(ConfigDialogDeathTest, WithoutADisplayReportsAndReturns) {
     EXPECT_EXIT(
         {
             unsetenv("DISPLAY");
-            platform::RunConfigDialog(0);
+            fltk::RunConfigDialog(0);
             std::fputs("returned\n", stderr);
             std::exit(0);
         },

@@ -37,8 +37,8 @@ namespace {
 
 TEST(FrameAllocations, NonePerFrameAfterWarmUp) {
     ResetEngineStateForTest();
-    platform::SimulatedPerfCounter counter;
-    platform::PerfCounter* previous = platform::SetPerfCounter(&counter);
+    system::SimulatedPerfCounter counter;
+    system::PerfCounter* previous = system::SetPerfCounter(&counter);
     {
         VITRELLE_GL_CONTEXT(gl, 320, 240);
         EngineSeams seams;
@@ -79,7 +79,7 @@ TEST(FrameAllocations, NonePerFrameAfterWarmUp) {
         gCounting = false;
         EXPECT_EQ(gNewCalls.load(), 1);
     }
-    platform::SetPerfCounter(previous);
+    system::SetPerfCounter(previous);
 }
 
 }  // namespace

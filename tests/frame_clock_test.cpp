@@ -12,15 +12,15 @@ namespace {
 class FrameClockTest : public ::testing::Test {
 protected:
     void Use(int64_t frequency) {
-        counter_ = platform::SimulatedPerfCounter(frequency);
+        counter_ = system::SimulatedPerfCounter(frequency);
         clock_ = FrameClock();
         clock_.StartClock();
     }
     void SetUp() override {
-        previous_ = platform::SetPerfCounter(&counter_);
+        previous_ = system::SetPerfCounter(&counter_);
         Use(1000000000);
     }
-    void TearDown() override { platform::SetPerfCounter(previous_); }
+    void TearDown() override { system::SetPerfCounter(previous_); }
 
     // Ticks n frames, advancing the counter by `each` ticks per frame.
     void Frames(int n, int64_t each) {
@@ -30,8 +30,8 @@ protected:
         }
     }
 
-    platform::SimulatedPerfCounter counter_;
-    platform::PerfCounter* previous_ = nullptr;
+    system::SimulatedPerfCounter counter_;
+    system::PerfCounter* previous_ = nullptr;
     FrameClock clock_;
 };
 

@@ -10,7 +10,7 @@
 
 #include "system/home_folder.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::system {
 namespace {
 
 // The password database's folder for a user name, or for this process's
@@ -89,4 +89,4 @@ TEST(HomeFolder, ExpandHomeWithLeavesThePathWithoutAnAbsoluteFolder) {
 }
 
 }  // namespace
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::system

@@ -37,7 +37,7 @@
 namespace vitrelle {
 namespace {
 
-using platform::RegistryFile;
+using regfile::RegistryFile;
 using shell::RegistryKey;
 using shell::SaverSettings;
 using test::FolderEntries;
@@ -812,26 +812,26 @@ TEST(RegistryFilePath, FollowsXdgThenHome) {
     test::ScopedVariable home("HOME");
     home.Set("/home/someone");
     xdg.Set("/tmp/config");
-    EXPECT_EQ(platform::DefaultRegistryPath(), "/tmp/config/vitrelle/registry.reg");
+    EXPECT_EQ(regfile::DefaultRegistryPath(), "/tmp/config/vitrelle/registry.reg");
     xdg.Set("/tmp/config/");
-    EXPECT_EQ(platform::DefaultRegistryPath(), "/tmp/config/vitrelle/registry.reg");
+    EXPECT_EQ(regfile::DefaultRegistryPath(), "/tmp/config/vitrelle/registry.reg");
     xdg.Set("relative/config");  // not absolute: ignored, as the XDG rules say
-    EXPECT_EQ(platform::DefaultRegistryPath(), "/home/someone/.config/vitrelle/registry.reg");
+    EXPECT_EQ(regfile::DefaultRegistryPath(), "/home/someone/.config/vitrelle/registry.reg");
     xdg.Set("");
-    EXPECT_EQ(platform::DefaultRegistryPath(), "/home/someone/.config/vitrelle/registry.reg");
+    EXPECT_EQ(regfile::DefaultRegistryPath(), "/home/someone/.config/vitrelle/registry.reg");
     xdg.Set(nullptr);
-    EXPECT_EQ(platform::DefaultRegistryPath(), "/home/someone/.config/vitrelle/registry.reg");
+    EXPECT_EQ(regfile::DefaultRegistryPath(), "/home/someone/.config/vitrelle/registry.reg");
     home.Set(nullptr);
     // From the password database; no store at all when it has no home either.
     const passwd* user = getpwuid(getuid());
     const std::string expected = user != nullptr && user->pw_dir != nullptr && user->pw_dir[0] == '/'
                                      ? std::string(user->pw_dir) + "/.config/vitrelle/registry.reg"
                                      : std::string();
-    EXPECT_EQ(platform::DefaultRegistryPath(), expected);
+    EXPECT_EQ(regfile::DefaultRegistryPath(), expected);
     home.Set("");
-    EXPECT_EQ(platform::DefaultRegistryPath(), expected);
+    EXPECT_EQ(regfile::DefaultRegistryPath(), expected);
     home.Set("relative/home");  // a relative home would put the file wherever the program was started
-    EXPECT_EQ(platform::DefaultRegistryPath(), expected);
+    EXPECT_EQ(regfile::DefaultRegistryPath(), expected);
 }
 
 }  // namespace

@@ -21,11 +21,11 @@ TEST(RegistryText, KeepsEveryByteOfEachReadCase) {
     for (const ReadCase& c : ReadCases()) {
         if (!c.contents) continue;
         SCOPED_TRACE(c.label);
-        platform::RegDocument doc;
-        const bool parsed = platform::ParseRegDocument(*c.contents, &doc);
+        regfile::RegDocument doc;
+        const bool parsed = regfile::ParseRegDocument(*c.contents, &doc);
         EXPECT_EQ(parsed, withoutHeader.count(c.label) == 0);
         if (parsed) {
-            EXPECT_EQ(platform::SerializeRegDocument(doc), *c.contents);
+            EXPECT_EQ(regfile::SerializeRegDocument(doc), *c.contents);
         }
     }
 }
@@ -34,21 +34,21 @@ TEST(RegistryText, KeepsEveryByteOfEachReadCase) {
 // back.
 TEST(RegistryText, WritesTheUnnamedValueAndEscapedNames) {
     const std::string name = "a \"b\" c:\\d";
-    platform::RegDocument doc = platform::NewRegDocument();
-    EXPECT_TRUE(platform::ApplyDwordChanges(&doc, "Software\\Ostrel", {{"", 1}, {name, 0xfeedbeefu}}));
-    const std::string bytes = platform::SerializeRegDocument(doc);
+    regfile::RegDocument doc = regfile::NewRegDocument();
+    EXPECT_TRUE(regfile::ApplyDwordChanges(&doc, "Software\\Ostrel", {{"", 1}, {name, 0xfeedbeefu}}));
+    const std::string bytes = regfile::SerializeRegDocument(doc);
     EXPECT_EQ(bytes, kHeader + "\n[HKEY_CURRENT_USER\\Software\\Ostrel]\n@=dword:00000001\n" +
                          "\"a \\\"b\\\" c:\\\\d\"=dword:feedbeef\n");
 
-    platform::RegDocument back;
-    ASSERT_TRUE(platform::ParseRegDocument(bytes, &back));
-    const platform::RegValues values = platform::RegKeyValues(back, "software\\ostrel");
+    regfile::RegDocument back;
+    ASSERT_TRUE(regfile::ParseRegDocument(bytes, &back));
+    const regfile::RegValues values = regfile::RegKeyValues(back, "software\\ostrel");
     ASSERT_EQ(values.size(), 2u);
     EXPECT_EQ(values.at(""), (std::vector<uint8_t>{1, 0, 0, 0}));
     EXPECT_EQ(values.at(name), (std::vector<uint8_t>{0xef, 0xbe, 0xed, 0xfe}));
     // The same again, in other spellings, changes nothing.
-    EXPECT_FALSE(platform::ApplyDwordChanges(&back, "SOFTWARE\\Ostrel", {{"A \"B\" C:\\D", 0xfeedbeefu}}));
-    EXPECT_EQ(platform::SerializeRegDocument(back), bytes);
+    EXPECT_FALSE(regfile::ApplyDwordChanges(&back, "SOFTWARE\\Ostrel", {{"A \"B\" C:\\D", 0xfeedbeefu}}));
+    EXPECT_EQ(regfile::SerializeRegDocument(back), bytes);
 }
 
 // UTF-16LE as the registry editors export it: every unit comes back, lone
@@ -69,14 +69,14 @@ TEST(Utf16Text, DecodesEveryUnitAndEncodesItBack) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(platform::DecodeUtf16("\xFF\xFE" + c.units, 2), c.text);
+        EXPECT_EQ(regfile::DecodeUtf16("\xFF\xFE" + c.units, 2), c.text);
         std::string units;
-        ASSERT_TRUE(platform::EncodeUtf16(c.text, &units));
+        ASSERT_TRUE(regfile::EncodeUtf16(c.text, &units));
         EXPECT_EQ(units, c.units);
     }
     for (const std::string& notUtf8 : {"\xFF"s, "\xC3"s, "\xC0\x80"s, "\xE2\x28\xA1"s, "\xF4\x90\x80\x80"s}) {
         std::string units;
-        EXPECT_FALSE(platform::EncodeUtf16(notUtf8, &units)) << testing::PrintToString(notUtf8);
+        EXPECT_FALSE(regfile::EncodeUtf16(notUtf8, &units)) << testing::PrintToString(notUtf8);
     }
 }
 

@@ -25,7 +25,7 @@ TEST_P(XDisplayFailure, SaysWhy) {
     else
         unsetenv("DISPLAY");
     std::string error;
-    Display* display = platform::OpenXDisplay(&error);
+    Display* display = x11::OpenXDisplay(&error);
     if (saved != nullptr) setenv("DISPLAY", previous.c_str(), 1);
     else unsetenv("DISPLAY");
     ASSERT_EQ(display, nullptr);
@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, XDisplayFailure,
 
 TEST(XDisplay, OpensTheDisplayOfTheSession) {
     std::string error = "untouched";
-    Display* display = platform::OpenXDisplay(&error);
+    Display* display = x11::OpenXDisplay(&error);
     ASSERT_NE(display, nullptr) << "no X display (DISPLAY) to test with";
     EXPECT_EQ(error, "untouched");
     XCloseDisplay(display);

@@ -15,7 +15,7 @@
 #include "tests/support/xscreensaver_texts.h"
 #include "xscreensaver/xscreensaver_file.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::xscreensaver {
 namespace {
 
 using test::ReadFile;
@@ -169,4 +169,4 @@ TEST_F(XScreenSaverFileTest, NamesThisProgramAsTheDaemonWouldFindIt) {
 }
 
 }  // namespace
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::xscreensaver

@@ -12,7 +12,7 @@
 #include "tests/support/temp_dir.h"
 #include "xscreensaver/xscreensaver_prefs.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::xscreensaver {
 namespace {
 
 TEST(XScreenSaverPrefs, ReadsTheLastImageDirectoryResource) {
@@ -140,4 +140,4 @@ TEST(XScreenSaverPrefs, PhotosExpandsTheHomeFolderThenTakesAFilesFolder) {
 }
 
 }  // namespace
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::xscreensaver

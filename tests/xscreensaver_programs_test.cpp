@@ -9,7 +9,7 @@
 #include "tests/support/xscreensaver_texts.h"
 #include "xscreensaver/xscreensaver_programs.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::xscreensaver {
 namespace {
 
 using test::xscreensaver::Commands;
@@ -335,4 +335,4 @@ TEST(XScreenSaverProgramsTest, RefusesAListItCannotExtendSafely) {
 }
 
 }  // namespace
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::xscreensaver

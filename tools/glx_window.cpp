@@ -7,12 +7,12 @@
 #include "backends/x11/glx_config.h"
 #include "backends/x11/x11_display.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::tools {
 namespace {
 
 Display* SharedDisplay(std::string* error) {
     static std::string reason;
-    static Display* display = OpenXDisplay(&reason);
+    static Display* display = x11::OpenXDisplay(&reason);
     if (display == nullptr) *error = reason;
     return display;
 }
@@ -40,7 +40,7 @@ std::unique_ptr<GlxWindow> GlxWindow::Create(int width, int height, std::string*
     impl.display = display;
 
     GLXFBConfig config = nullptr;
-    if (!ChooseGlxConfig(display, DefaultScreen(display), nullptr, &config)) {
+    if (!x11::ChooseGlxConfig(display, DefaultScreen(display), nullptr, &config)) {
         *error = "no double-buffered RGBA visual with a depth buffer";
         return nullptr;
     }
@@ -94,4 +94,4 @@ void GlxWindow::ReadPixels(GLenum buffer, uint8_t* rgba) const {
     glPixelStorei(GL_PACK_ALIGNMENT, previousAlignment);
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::tools

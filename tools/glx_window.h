@@ -9,7 +9,7 @@
 
 #include "common/gl_headers.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::tools {
 
 class GlxWindow {
 public:
@@ -36,4 +36,4 @@ private:
     int height_;
 };
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::tools

@@ -62,7 +62,7 @@ void WarnWithoutPhotos(const std::string& folder, const vitrelle::Scope* scope) 
                      "the squares are drawn untextured\n", folder.c_str());
         return;
     }
-    vitrelle::platform::DirectorySearch search;
+    vitrelle::system::DirectorySearch search;
     int tga = 0;
     if (search.Start(folder, photos->files.suffixes)) {
         for (; search.HasEntry(); search.Next()) ++tga;
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    vitrelle::platform::StopOnSignals({SIGINT, SIGTERM});
+    vitrelle::system::StopOnSignals({SIGINT, SIGTERM});
     std::error_code ec;
     std::filesystem::create_directories(options.outDir, ec);
     if (ec) return Fail(options.outDir + ": " + ec.message(), 1);
@@ -97,12 +97,12 @@ int main(int argc, char** argv) {
     const int firstWritten = options.every > 0 ? options.every : options.frames;
     if (!vitrelle::tools::CheckPngWritable(FramePath(options, firstWritten), &error)) return Fail(error, 1);
 
-    std::unique_ptr<vitrelle::platform::GlxWindow> window =
-        vitrelle::platform::GlxWindow::Create(options.width, options.height, &error);
+    std::unique_ptr<vitrelle::tools::GlxWindow> window =
+        vitrelle::tools::GlxWindow::Create(options.width, options.height, &error);
     if (!window) return Fail(error + " (run under Xvfb, for example: xvfb-run -a vitrelle-render ...)", 1);
 
-    vitrelle::platform::SimulatedPerfCounter counter(1000000000);
-    vitrelle::platform::SetPerfCounter(&counter);
+    vitrelle::system::SimulatedPerfCounter counter(1000000000);
+    vitrelle::system::SetPerfCounter(&counter);
     // --photos: the user's pictures, as the saver's --photos, in the order
     // the seed gives, each waited for when it is due.
     vitrelle::EngineSeams seams;
@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     std::vector<double> frameMs;
     if (options.timing) frameMs.reserve(size_t(options.frames));
 
-    for (int frame = 1; frame <= options.frames && !vitrelle::platform::StopRequested(); ++frame) {
+    for (int frame = 1; frame <= options.frames && !vitrelle::system::StopRequested(); ++frame) {
         counter.Set(std::llround(frame * 1e9 / options.fps));
         const auto begin = std::chrono::steady_clock::now();
         const bool swap = engine->RenderFrame(flags);
@@ -144,9 +144,9 @@ int main(int argc, char** argv) {
             return Fail(error, 1);
         if (progress && (frame % 10 == 0 || frame == options.frames)) ShowProgress(frame, options.frames);
     }
-    if (vitrelle::platform::StopRequested()) {
+    if (vitrelle::system::StopRequested()) {
         if (progress) std::fputc('\n', stderr);
-        vitrelle::platform::EndByStopSignal();
+        vitrelle::system::EndByStopSignal();
     }
 
     if (options.timing) {
@@ -154,6 +154,6 @@ int main(int argc, char** argv) {
                     options.width, options.height, Percentile(frameMs, 0.5), Percentile(frameMs, 0.95));
     }
     engine.reset();
-    vitrelle::platform::SetPerfCounter(nullptr);
+    vitrelle::system::SetPerfCounter(nullptr);
     return 0;
 }

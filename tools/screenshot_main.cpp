@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
     std::string out;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--window") == 0 && i + 1 < argc) {
-            if (!vitrelle::platform::ParseWindowId(argv[++i], &window)) return Fail("--window expects a window id");
+            if (!vitrelle::xscreensaver::ParseWindowId(argv[++i], &window)) return Fail("--window expects a window id");
         } else if (std::strcmp(argv[i], "--lit") == 0) {
             printLit = true;
         } else if (out.empty() && argv[i][0] != '-') {
@@ -41,13 +41,13 @@ int main(int argc, char** argv) {
     }
     if (out.empty()) return Fail("usage: vitrelle-screenshot [--window ID] [--lit] OUT.png");
     std::string error;
-    Display* display = vitrelle::platform::OpenXDisplay(&error);
+    Display* display = vitrelle::x11::OpenXDisplay(&error);
     if (display == nullptr) return Fail(error);
     // An error of the capture's requests is its answer, not the end.
-    vitrelle::platform::InstallX11ErrorHandlers();
+    vitrelle::x11::InstallX11ErrorHandlers();
     if (window == 0) window = DefaultRootWindow(display);
-    vitrelle::platform::WindowPixels pixels;
-    if (!vitrelle::platform::ReadWindowPixels(display, window, true, &pixels))
+    vitrelle::tools::WindowPixels pixels;
+    if (!vitrelle::tools::ReadWindowPixels(display, window, true, &pixels))
         return Fail("no such window, or its pixels cannot be read");
     XCloseDisplay(display);
     if (!vitrelle::tools::WritePng(out, pixels.width, pixels.height, pixels.rgba.data(), &error)) return Fail(error);

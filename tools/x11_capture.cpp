@@ -2,7 +2,7 @@
 
 #include <X11/Xutil.h>
 
-namespace vitrelle::platform {
+namespace vitrelle::tools {
 namespace {
 
 int ChannelShift(unsigned long mask) { return mask == 0 ? 0 : __builtin_ctzl(mask); }
@@ -35,4 +35,4 @@ bool ReadWindowPixels(Display* display, Window window, bool bottomRowFirst, Wind
     return true;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::tools

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vitrelle::platform {
+namespace vitrelle::tools {
 
 struct WindowPixels {
     int width = 0;
@@ -18,4 +18,4 @@ struct WindowPixels {
 // False when the window does not exist or its pixels cannot be read.
 bool ReadWindowPixels(Display* display, Window window, bool bottomRowFirst, WindowPixels* pixels);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::tools

@@ -4,7 +4,7 @@
 
 #include "xscreensaver/window_id.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::xscreensaver {
 
 namespace {
 
@@ -83,4 +83,4 @@ bool UnderDaemon(const DaemonOptions& options) {
     return options.root || options.haveWindowId || (daemonWindow != nullptr && *daemonWindow != '\0');
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::xscreensaver

@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-namespace vitrelle::platform {
+namespace vitrelle::xscreensaver {
 
 struct DaemonOptions {
     bool root = false;
@@ -38,4 +38,4 @@ bool DaemonWindow(const DaemonOptions& options, unsigned long* window);
 // --root, --window-id, or $XSCREENSAVER_WINDOW set.
 bool UnderDaemon(const DaemonOptions& options);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::xscreensaver

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace vitrelle::platform {
+namespace vitrelle::xscreensaver {
 
 bool ParseWindowId(const char* text, unsigned long* id) {
     if (text == nullptr || *text == '\0') return false;
@@ -20,4 +20,4 @@ bool ParseWindowId(const char* text, unsigned long* id) {
     return true;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::xscreensaver

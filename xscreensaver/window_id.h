@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace vitrelle::platform {
+namespace vitrelle::xscreensaver {
 
 // X ids travel in 32 bits. Xlib's Window is an unsigned long (64 bits on
 // Linux) and a request carries only its low 32 bits, so a larger number from
@@ -16,4 +16,4 @@ constexpr bool FitsXWindowId(uint64_t value) { return value <= 0xFFFFFFFFu; }
 // whole text must be the number and fit 32 bits. False when it is not one.
 bool ParseWindowId(const char* text, unsigned long* id);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::xscreensaver

@@ -18,7 +18,7 @@
 #include "system/home_folder.h"
 #include "xscreensaver/xscreensaver_programs.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::xscreensaver {
 
 namespace {
 
@@ -33,13 +33,13 @@ struct OldFile {
 // The bytes of a regular file of at most the cap, opened without blocking;
 // *why says what is wrong with anything else.
 ReadStatus ReadResourceFile(const std::string& path, std::string* bytes, OldFile* old, std::string* why) {
-    InputFile file;
+    system::InputFile file;
     if (!file.Open(path.c_str()) || !file.ReadAll(kMaxResourceFileBytes, bytes)) {
         const int error = file.SystemError();
-        if (file.Error() == InputError::Missing && error == ENOENT) return ReadStatus::Missing;
-        if (file.Error() == InputError::TooBig) {
+        if (file.Error() == system::InputError::Missing && error == ENOENT) return ReadStatus::Missing;
+        if (file.Error() == system::InputError::TooBig) {
             *why = "it is larger than 1 MiB";
-        } else if (file.Error() == InputError::NotRegular && error == 0) {
+        } else if (file.Error() == system::InputError::NotRegular && error == 0) {
             *why = "it is not a regular file";
         } else {
             *why = std::strerror(error);  // a folder on the way that is a file, a loop of links, no permission
@@ -60,7 +60,7 @@ ReadStatus ReadResourceFile(const std::string& path, std::string* bytes, OldFile
 // whole seconds, so the new file's is later than the old one's.
 bool ReplaceResourceFile(const std::string& target, const std::string& bytes, const OldFile* old,
                          std::string* why) {
-    ReplaceOptions options;
+    system::ReplaceOptions options;
     if (old != nullptr) {
         options.mode = old->mode & 07777;
         options.laterThan = old->modified;
@@ -69,21 +69,21 @@ bool ReplaceResourceFile(const std::string& target, const std::string& bytes, co
         umask(mask);
         options.mode = 0644 & ~mask;
     }
-    ReplaceFailure failure;
-    if (ReplaceFileAtomically(target, bytes, options, &failure)) return true;
+    system::ReplaceFailure failure;
+    if (system::ReplaceFileAtomically(target, bytes, options, &failure)) return true;
     const std::string cause = std::strerror(failure.error);
     switch (failure.step) {
-    case ReplaceStep::MakeFolder:
-    case ReplaceStep::OpenFolder:
-    case ReplaceStep::MakeTemporary:
-        *why = "cannot make a temporary file in " + FolderOf(target) + ": " + cause;
+    case system::ReplaceStep::MakeFolder:
+    case system::ReplaceStep::OpenFolder:
+    case system::ReplaceStep::MakeTemporary:
+        *why = "cannot make a temporary file in " + system::FolderOf(target) + ": " + cause;
         break;
-    case ReplaceStep::Write:
-    case ReplaceStep::Link:
+    case system::ReplaceStep::Write:
+    case system::ReplaceStep::Link:
         *why = "cannot write the temporary file: " + cause;
         break;
-    case ReplaceStep::Rename:
-    case ReplaceStep::None:
+    case system::ReplaceStep::Rename:
+    case system::ReplaceStep::None:
         *why = "cannot put the new file in place: " + cause;
         break;
     }
@@ -102,7 +102,7 @@ const char* const kPickIt =
 }  // namespace
 
 std::string XScreenSaverUserFile() {
-    std::string home = AbsoluteHomeFolder();
+    std::string home = system::AbsoluteHomeFolder();
     if (home.empty()) return std::string();
     if (home.back() != '/') home += '/';
     return home + ".xscreensaver";
@@ -199,4 +199,4 @@ int AddToXScreenSaver(const std::string& userFile, const std::string& systemFile
     return 0;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::xscreensaver

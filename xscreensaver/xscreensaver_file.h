@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <string>
 
-namespace vitrelle::platform {
+namespace vitrelle::xscreensaver {
 
 inline constexpr const char* kXScreenSaverAppDefaults = "/etc/X11/app-defaults/XScreenSaver";
 inline constexpr const char* kXScreenSaverHacksDir = "/usr/libexec/xscreensaver";
@@ -42,4 +42,4 @@ std::string DaemonCommandForSelf(std::string* message);
 int AddToXScreenSaver(const std::string& userFile, const std::string& systemFile, const std::string& command,
                       std::string* message);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::xscreensaver

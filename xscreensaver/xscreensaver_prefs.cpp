@@ -7,7 +7,7 @@
 #include "system/home_folder.h"
 #include "xscreensaver/xscreensaver_resources.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::xscreensaver {
 
 std::string ImageDirectoryFromText(const std::string& text) {
     std::string value;
@@ -20,16 +20,16 @@ std::string ExpandImageDirectory(const std::string& value, const std::string& ho
     if (value.empty() || value.find('\0') != std::string::npos || value.find("://") != std::string::npos)
         return std::string();
     if (value[0] == '~' && (value.size() == 1 || value[1] == '/') && home.empty()) return std::string();
-    return ExpandHomeWith(value, home);
+    return system::ExpandHomeWith(value, home);
 }
 
 std::string DaemonImageDirectory() {
     const std::string path = XScreenSaverUserFile();
     if (path.empty()) return std::string();
-    InputFile file;
+    system::InputFile file;
     std::string text;
     if (!file.Open(path.c_str()) || !file.ReadAll(size_t(kPrefsMaxBytes), &text)) return std::string();
-    const std::string folder = ExpandImageDirectory(ImageDirectoryFromText(text), AbsoluteHomeFolder());
+    const std::string folder = ExpandImageDirectory(ImageDirectoryFromText(text), system::AbsoluteHomeFolder());
     struct stat info;
     if (folder.empty() || stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::string();
     return folder;
@@ -38,9 +38,9 @@ std::string DaemonImageDirectory() {
 std::string FolderOfPicture(const std::string& path) {
     struct stat info;
     if (path.empty() || stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) return path;
-    return FolderOf(path);
+    return system::FolderOf(path);
 }
 
-std::string PhotosFolder(const std::string& option) { return FolderOfPicture(ExpandHome(option)); }
+std::string PhotosFolder(const std::string& option) { return FolderOfPicture(system::ExpandHome(option)); }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::xscreensaver

@@ -8,7 +8,7 @@
 
 #include "xscreensaver/xscreensaver_file.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::xscreensaver {
 
 // A larger ~/.xscreensaver is not read (the daemon writes a few dozen KiB):
 // the same limit as for adding the saver to its list.
@@ -38,4 +38,4 @@ std::string FolderOfPicture(const std::string& path);
 // the saver without a shell), then FolderOfPicture.
 std::string PhotosFolder(const std::string& option);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::xscreensaver

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-namespace vitrelle::platform {
+namespace vitrelle::xscreensaver {
 
 namespace {
 
@@ -322,4 +322,4 @@ AddResult AddVitrelleEntry(const std::string* userText, const std::string* syste
     return result;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::xscreensaver

@@ -31,7 +31,7 @@
 
 #include "xscreensaver/xscreensaver_resources.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::xscreensaver {
 
 struct ProgramEntry {
     bool enabled = true;
@@ -92,4 +92,4 @@ struct AddResult {
 AddResult AddVitrelleEntry(const std::string* userText, const std::string* systemText,
                            const std::string& command);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::xscreensaver

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <utility>
 
-namespace vitrelle::platform {
+namespace vitrelle::xscreensaver {
 
 namespace {
 
@@ -99,4 +99,4 @@ bool KeyNamesResource(const std::string& key, const char* lowerName, ResourceSyn
     return name == lowerName;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::xscreensaver

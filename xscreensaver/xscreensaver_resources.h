@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace vitrelle::platform {
+namespace vitrelle::xscreensaver {
 
 enum class ResourceSyntax {
     UserFile,     // ~/.xscreensaver: the key is exactly the name, any case
@@ -54,4 +54,4 @@ std::vector<ResourceSetting> ReadResourceSettings(const std::string& text);
 // Whether a setting's key names the resource `lowerName` (in lower case).
 bool KeyNamesResource(const std::string& key, const char* lowerName, ResourceSyntax syntax);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::xscreensaver

@@ -2,7 +2,7 @@
 
 #include <climits>
 
-namespace vitrelle::platform {
+namespace vitrelle::fltk {
 
 DialogBaseUnits BaseUnitsFromFont(int alphabetWidth, int fontHeight) {
     return DialogBaseUnits{(alphabetWidth / 26 + 1) / 2, fontHeight};
@@ -25,4 +25,4 @@ PixelRect DialogUnitsToPixels(int x, int y, int width, int height, DialogBaseUni
                      MulDiv(height, units.y, 8)};
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::fltk

@@ -3,7 +3,7 @@
 // y and heights in eighths of its height. Plain arithmetic, no display.
 #pragma once
 
-namespace vitrelle::platform {
+namespace vitrelle::fltk {
 
 // Average character width and height of the dialog font, in pixels.
 struct DialogBaseUnits {
@@ -30,4 +30,4 @@ struct PixelRect {
 // x and width by MulDiv(du, base x, 4), y and height by MulDiv(du, base y, 8).
 PixelRect DialogUnitsToPixels(int x, int y, int width, int height, DialogBaseUnits units);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::fltk

@@ -20,7 +20,7 @@
 #include "shell/types.h"
 #include "system/stop_request.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::fltk {
 namespace {
 
 using resources::ControlKind;
@@ -111,7 +111,7 @@ private:
 
 FltkDialog::FltkDialog(const resources::DialogTemplate& dialogTemplate, Procedure procedure, unsigned long ownerXWindow)
     : procedure_(procedure) {
-    if (ownerXWindow != 0) owner_ = ApplicationWindow(fl_display, ownerXWindow);
+    if (ownerXWindow != 0) owner_ = x11::ApplicationWindow(fl_display, ownerXWindow);
 
     fl_font(FL_HELVETICA, kDialogFontPixels);
     units_ = BaseUnitsFromFont(int(std::lround(fl_width(kAlphabet))), fl_height());
@@ -123,7 +123,7 @@ FltkDialog::FltkDialog(const resources::DialogTemplate& dialogTemplate, Procedur
     int originX = 0;
     int originY = 0;
     if (owner_ != 0) {
-        XErrorTrap trap(fl_display);
+        x11::XErrorTrap trap(fl_display);
         ::Window child = 0;
         if (!XTranslateCoordinates(fl_display, owner_, RootWindow(fl_display, fl_screen), 0, 0, &originX, &originY,
                                    &child) ||
@@ -204,9 +204,9 @@ void FltkDialog::Show() {
 intptr_t FltkDialog::RunModal() {
     Show();
     // Without the stop pipe only the flag tells of a stop: look at it often.
-    const double wait = StopRequestFd() >= 0 ? 1e20 : 0.1;
-    while (!ended_ && window_->shown() && !StopRequested()) Fl::wait(wait);
-    if (StopRequested()) Stop();
+    const double wait = system::StopRequestFd() >= 0 ? 1e20 : 0.1;
+    while (!ended_ && window_->shown() && !system::StopRequested()) Fl::wait(wait);
+    if (system::StopRequested()) Stop();
     XFlush(fl_display);
     return result_;
 }
@@ -242,7 +242,7 @@ void FltkDialog::SendCommand(int id) {
     // Input that FLTK hands on after a stop request (a Return in the same
     // batch of events as the signal) must not reach the procedure: OK would
     // store the boxes.
-    if (StopRequested()) {
+    if (system::StopRequested()) {
         Stop();
         return;
     }
@@ -275,4 +275,4 @@ void RunConfigDialog(unsigned long ownerXWindow) {
     dialog.RunModal();
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::fltk

@@ -17,7 +17,7 @@
 class Fl_Widget;
 class Fl_Window;
 
-namespace vitrelle::platform {
+namespace vitrelle::fltk {
 
 // The dialog font: Helvetica at an 11-pixel em. 8 points at 96 dots per
 // inch is 10.7 pixels, which Windows rounds to an 11-pixel
@@ -94,4 +94,4 @@ private:
 // owner). Without a display it reports that on standard error and returns.
 void RunConfigDialog(unsigned long ownerXWindow);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::fltk

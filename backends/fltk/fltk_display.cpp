@@ -12,7 +12,7 @@
 #include "backends/x11/x11_display.h"
 #include "system/stop_request.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::fltk {
 namespace {
 
 // A stop request closes every window of ours, which ends every modal loop:
@@ -25,8 +25,8 @@ void OnStopRequest(int, void*) {
 // signal handlers, usually from before the display.
 void WatchStopRequest() {
     static bool watching = false;
-    if (watching || StopRequestFd() < 0) return;
-    Fl::add_fd(StopRequestFd(), FL_READ, &OnStopRequest);
+    if (watching || system::StopRequestFd() < 0) return;
+    Fl::add_fd(system::StopRequestFd(), FL_READ, &OnStopRequest);
     watching = true;
 }
 
@@ -76,7 +76,7 @@ bool OpenFltkDisplay(std::string* error) {
         return true;
     }
     // FLTK would end the process when it cannot connect; Xlib only answers.
-    Display* display = OpenXDisplay(error);
+    Display* display = x11::OpenXDisplay(error);
     if (display == nullptr) return false;
     fl_open_display(display);
     // FLTK's only fatal error from here on is a lost connection.
@@ -85,4 +85,4 @@ bool OpenFltkDisplay(std::string* error) {
     return true;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::fltk

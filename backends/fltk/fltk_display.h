@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace vitrelle::platform {
+namespace vitrelle::fltk {
 
 // Opens FLTK's display on $DISPLAY, checking with Xlib first so that a
 // missing server is reported here instead of ending the process inside
@@ -17,4 +17,4 @@ namespace vitrelle::platform {
 // loops of the dialog and of the message box.
 bool OpenFltkDisplay(std::string* error);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::fltk

@@ -7,14 +7,14 @@
 #include "backends/fltk/fltk_display.h"
 #include "system/stop_request.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::fltk {
 
 void ShowErrorBox(const char* text) {
     const char* message = text != nullptr ? text : "";
     std::fprintf(stderr, "vitrelle: %s\n", message);
     std::fflush(stderr);
     // After a stop request nobody is there to answer: the box would close at once.
-    if (StopRequested() || !OpenFltkDisplay(nullptr)) return;
+    if (system::StopRequested() || !OpenFltkDisplay(nullptr)) return;
     fl_message_title("Error");
     const char* closeLabel = fl_close;
     fl_close = "OK";
@@ -22,4 +22,4 @@ void ShowErrorBox(const char* text) {
     fl_close = closeLabel;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::fltk

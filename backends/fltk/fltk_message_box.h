@@ -2,7 +2,7 @@
 // MessageBoxA(..., "Error", MB_OK).
 #pragma once
 
-namespace vitrelle::platform {
+namespace vitrelle::fltk {
 
 // Writes "vitrelle: <text>" to standard error, then shows a message box
 // titled "Error" with the text and one OK button when a display can be
@@ -10,4 +10,4 @@ namespace vitrelle::platform {
 // without a display.
 void ShowErrorBox(const char* text);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::fltk

@@ -19,7 +19,7 @@
 #include "system/file_input.h"
 #include "system/home_folder.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::regfile {
 
 namespace {
 
@@ -59,25 +59,25 @@ bool ReadStore(const std::string& path, std::string* target, mode_t* mode, RegDo
         return false;
     }
     if (!ResolveTarget(path, target, why)) return false;
-    InputFile file;
+    system::InputFile file;
     std::string bytes;
     if (file.Open(target->c_str())) {
         *mode = mode_t(file.Mode());
         file.ReadAll(RegistryFile::kMaxFileBytes, &bytes);
     }
     switch (file.Error()) {
-    case InputError::None:
+    case system::InputError::None:
         break;
-    case InputError::Missing:
+    case system::InputError::Missing:
         *doc = NewRegDocument();  // nothing to keep
         return true;
-    case InputError::NotRegular:
+    case system::InputError::NotRegular:
         *why = *target + ": not a regular file, so it is left as it is";
         return false;
-    case InputError::TooBig:
+    case system::InputError::TooBig:
         *why = *target + ": larger than 1 MiB, so it is left as it is";
         return false;
-    case InputError::Unreadable:
+    case system::InputError::Unreadable:
         *why = *target + ": cannot be read: " + SystemMessage(file.SystemError());
         return false;
     }
@@ -97,21 +97,21 @@ bool ReadStore(const std::string& path, std::string* target, mode_t* mode, RegDo
 // Replaces the store's file with `bytes`, keeping `mode`'s permission bits
 // (0600 for a new file, mode 0). False with the reason when it cannot.
 bool WriteStore(const std::string& target, const std::string& bytes, mode_t mode, std::string* why) {
-    ReplaceOptions options;
+    system::ReplaceOptions options;
     options.makeFolders = true;
     if (mode != 0) options.mode = mode & 0777;
-    ReplaceFailure failure;
-    if (ReplaceFileAtomically(target, bytes, options, &failure)) return true;
-    const std::string folder = FolderOf(target);
+    system::ReplaceFailure failure;
+    if (system::ReplaceFileAtomically(target, bytes, options, &failure)) return true;
+    const std::string folder = system::FolderOf(target);
     std::string what;
     switch (failure.step) {
-    case ReplaceStep::MakeFolder: what = "cannot make the folder " + folder; break;
-    case ReplaceStep::OpenFolder: what = "cannot open the folder " + folder; break;
-    case ReplaceStep::MakeTemporary: what = "cannot make a temporary file in " + folder; break;
-    case ReplaceStep::Write: what = "cannot write the new file"; break;
-    case ReplaceStep::Link: what = "cannot link the new file into " + folder; break;
-    case ReplaceStep::Rename:
-    case ReplaceStep::None: what = "cannot replace the file"; break;
+    case system::ReplaceStep::MakeFolder: what = "cannot make the folder " + folder; break;
+    case system::ReplaceStep::OpenFolder: what = "cannot open the folder " + folder; break;
+    case system::ReplaceStep::MakeTemporary: what = "cannot make a temporary file in " + folder; break;
+    case system::ReplaceStep::Write: what = "cannot write the new file"; break;
+    case system::ReplaceStep::Link: what = "cannot link the new file into " + folder; break;
+    case system::ReplaceStep::Rename:
+    case system::ReplaceStep::None: what = "cannot replace the file"; break;
     }
     *why = target + ": " + what + ": " + SystemMessage(failure.error);
     return false;
@@ -130,7 +130,7 @@ std::string DefaultRegistryPath() {
     if (config != nullptr && config[0] == '/') {
         folder = WithoutTrailingSlashes(config);
     } else {
-        const std::string home = AbsoluteHomeFolder();
+        const std::string home = system::AbsoluteHomeFolder();
         if (home.empty()) return std::string();
         folder = WithoutTrailingSlashes(home) + "/.config";
     }
@@ -251,4 +251,4 @@ bool RegistryFile::Commit(const Key& key) {
     return WriteStore(target, bytes, mode, &lastError_);
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::regfile

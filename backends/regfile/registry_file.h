@@ -54,7 +54,7 @@
 
 #include "shell/registry.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::regfile {
 
 // $XDG_CONFIG_HOME/vitrelle/registry.reg when XDG_CONFIG_HOME is an absolute
 // path; otherwise $HOME/.config/vitrelle/registry.reg, with HOME (when unset,
@@ -102,4 +102,4 @@ private:
     shell::RegistryKey nextKey_ = 1;
 };
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::regfile

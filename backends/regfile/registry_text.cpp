@@ -7,7 +7,7 @@
 
 #include "backends/regfile/utf16_text.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::regfile {
 
 namespace {
 
@@ -458,4 +458,4 @@ bool ApplyDwordChanges(RegDocument* doc, const std::string& keyPath, const RegDw
     return changed;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::regfile

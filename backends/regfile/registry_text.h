@@ -43,7 +43,7 @@
 #include <utility>
 #include <vector>
 
-namespace vitrelle::platform {
+namespace vitrelle::regfile {
 
 // One physical line.
 struct RegLine {
@@ -120,4 +120,4 @@ RegValues RegKeyValues(const RegDocument& doc, const std::string& keyPath);
 // it was (the key exists and every value already is that dword).
 bool ApplyDwordChanges(RegDocument* doc, const std::string& keyPath, const RegDwordChanges& changes);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::regfile

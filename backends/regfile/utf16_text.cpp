@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace vitrelle::platform {
+namespace vitrelle::regfile {
 
 namespace {
 
@@ -83,4 +83,4 @@ bool EncodeUtf16(const std::string& text, std::string* out) {
     return true;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::regfile

@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <string>
 
-namespace vitrelle::platform {
+namespace vitrelle::regfile {
 
 // The UTF-16LE bytes from `at` (an even count) as UTF-8 text.
 std::string DecodeUtf16(const std::string& bytes, size_t at);
@@ -16,4 +16,4 @@ std::string DecodeUtf16(const std::string& bytes, size_t at);
 // (a name given by a caller, say), which such a file cannot hold.
 bool EncodeUtf16(const std::string& text, std::string* out);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::regfile

@@ -4,7 +4,7 @@
 
 #include "shell/config_dialog.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::win32 {
 namespace {
 
 class Win32DialogControls : public shell::DialogControls {
@@ -29,4 +29,4 @@ INT_PTR RunConfigDialog(HINSTANCE instance, shell::WindowHandle owner) {
     return DialogBoxParamA(instance, MAKEINTRESOURCEA(shell::kDialogId), reinterpret_cast<HWND>(owner), &ConfigDlgProc, 0);
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::win32

@@ -6,10 +6,10 @@
 
 #include "shell/types.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::win32 {
 
 // Runs the configuration dialog modally with `owner` (0: none); returns
 // DialogBoxParamA's result.
 INT_PTR RunConfigDialog(HINSTANCE instance, shell::WindowHandle owner);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::win32

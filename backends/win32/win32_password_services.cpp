@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-namespace vitrelle::platform {
+namespace vitrelle::win32 {
 namespace {
 
 HWND Hwnd(shell::WindowHandle window) { return reinterpret_cast<HWND>(window); }
@@ -62,4 +62,4 @@ void Win32PasswordServices::CallPwdChangePassword(void* proc, const char* provid
     change(provider, Hwnd(parent), 0, nullptr);
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::win32

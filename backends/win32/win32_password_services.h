@@ -6,7 +6,7 @@
 
 #include "shell/password_services.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::win32 {
 
 // Loads a library from the system directory only, by its full path, so that
 // a copy planted in the current folder or the program's folder is never
@@ -25,4 +25,4 @@ public:
     void CallPwdChangePassword(void* proc, const char* provider, shell::WindowHandle parent) override;
 };
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::win32

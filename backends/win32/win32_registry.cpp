@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace vitrelle::platform {
+namespace vitrelle::win32 {
 namespace {
 
 HKEY Hkey(shell::RegistryKey key) { return reinterpret_cast<HKEY>(key); }
@@ -81,4 +81,4 @@ bool Win32Registry::CloseKey(shell::RegistryKey key) {
     return true;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::win32

@@ -7,7 +7,7 @@
 
 #include "shell/registry.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::win32 {
 
 class Win32Registry : public shell::Registry {
 public:
@@ -26,4 +26,4 @@ private:
     std::string lastError_;
 };
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::win32

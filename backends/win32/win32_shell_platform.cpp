@@ -6,7 +6,7 @@
 
 #include "shell/window_proc.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::win32 {
 namespace {
 
 HWND Hwnd(shell::WindowHandle window) { return reinterpret_cast<HWND>(window); }
@@ -205,4 +205,4 @@ void Win32ShellPlatform::DeleteContext(shell::RenderContext context) {
 
 void Win32ShellPlatform::ShowError(const char* text) { MessageBoxA(nullptr, text, "Error", MB_OK); }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::win32

@@ -12,7 +12,7 @@
 
 #include "shell/shell_platform.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::win32 {
 
 constexpr const char* kSaverClassName = "OpenGL";
 constexpr const char* kSaverWindowName = "SaverWindow";
@@ -71,4 +71,4 @@ private:
     HWND host_ = nullptr;    // Preview: the host window, until it is gone
 };
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::win32

@@ -2,7 +2,7 @@
 
 #include <X11/Xutil.h>
 
-namespace vitrelle::platform {
+namespace vitrelle::x11 {
 
 bool ChooseGlxConfig(Display* display, int screen, Visual* mustMatch, GLXFBConfig* config) {
     const int withDepth[] = {GLX_X_RENDERABLE, True, GLX_DRAWABLE_TYPE, GLX_WINDOW_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
@@ -30,4 +30,4 @@ bool ChooseGlxConfig(Display* display, int screen, Visual* mustMatch, GLXFBConfi
     return false;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::x11

@@ -8,7 +8,7 @@
 #include <GL/glx.h>
 #include <X11/Xlib.h>
 
-namespace vitrelle::platform {
+namespace vitrelle::x11 {
 
 // The first configuration of `screen` that fits, into *config. With
 // `mustMatch` (a window made by someone else, whose visual is fixed) only
@@ -16,4 +16,4 @@ namespace vitrelle::platform {
 // double-buffered RGBA one. False when none fits.
 bool ChooseGlxConfig(Display* display, int screen, Visual* mustMatch, GLXFBConfig* config);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::x11

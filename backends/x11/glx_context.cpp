@@ -7,7 +7,7 @@
 #include "backends/x11/x11_error_trap.h"
 #include "backends/x11/x11_shell_platform.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::x11 {
 
 bool X11ShellPlatform::ChooseConfig(Visual* mustMatch) {
     haveConfig_ = ChooseGlxConfig(display_, screen_, mustMatch, &config_);
@@ -46,4 +46,4 @@ void X11ShellPlatform::DeleteContext(shell::RenderContext context) {
     if (context != 0) glXDestroyContext(display_, GLXContext(context));
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::x11

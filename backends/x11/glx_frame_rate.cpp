@@ -9,7 +9,7 @@
 
 #include "system/perf_counter.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::x11 {
 namespace {
 
 constexpr int kFirstGlyph = 32, kGlyphCount = 96;  // printable ASCII
@@ -39,7 +39,7 @@ public:
 private:
     // The rate over the last second or more.
     void Count() {
-        const double now = SystemSeconds();
+        const double now = system::SystemSeconds();
         ++frames_;
         if (since_ == 0.0) since_ = now;
         if (now - since_ >= 1.0) {
@@ -121,4 +121,4 @@ shell::FrameRendererFactory WithFrameRate(Display* display, shell::FrameRenderer
     };
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::x11

@@ -12,7 +12,7 @@
 
 typedef struct _XDisplay Display;
 
-namespace vitrelle::platform {
+namespace vitrelle::x11 {
 
 // The first display list of the font's glyphs: far above the lists the
 // scopes use (they are numbered from 1).
@@ -22,4 +22,4 @@ constexpr unsigned kFrameRateListBase = 1000;
 // buffer the frame went to. Counts every frame, trail frames too.
 shell::FrameRendererFactory WithFrameRate(Display* display, shell::FrameRendererFactory factory);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::x11

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace vitrelle::platform {
+namespace vitrelle::x11 {
 namespace {
 
 std::string CannotOpenXDisplay() {
@@ -19,4 +19,4 @@ Display* OpenXDisplay(std::string* error) {
     return display;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::x11

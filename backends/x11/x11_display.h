@@ -6,11 +6,11 @@
 
 #include <string>
 
-namespace vitrelle::platform {
+namespace vitrelle::x11 {
 
 // XOpenDisplay(nullptr); null when it fails, with the reason in *error:
 // cannot open the X display ":1", or (DISPLAY is not set). An empty DISPLAY
 // counts as none (Xlib cannot connect with it either).
 Display* OpenXDisplay(std::string* error);
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::x11

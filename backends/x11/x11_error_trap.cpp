@@ -2,7 +2,7 @@
 
 #include <unistd.h>
 
-namespace vitrelle::platform {
+namespace vitrelle::x11 {
 namespace {
 
 XErrorTrap* gActiveTrap = nullptr;
@@ -44,4 +44,4 @@ int XErrorTrap::Record(Display*, XErrorEvent* error) {
     return 0;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::x11

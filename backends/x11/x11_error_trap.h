@@ -7,7 +7,7 @@
 
 #include <X11/Xlib.h>
 
-namespace vitrelle::platform {
+namespace vitrelle::x11 {
 
 // Installs the process-wide handlers: an X error outside any trap is
 // ignored; a lost connection ends the process with a message (status 1).
@@ -49,4 +49,4 @@ bool WithoutXError(Display* display, Action action) {
     return !trap.Failed();
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::x11

@@ -8,7 +8,7 @@
 #include "backends/x11/x11_shell_platform.h"
 #include "xscreensaver/window_id.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::x11 {
 namespace {
 
 // The window named, else with `root` the root window, else one of our own.
@@ -51,7 +51,7 @@ std::unique_ptr<X11Session> X11Session::Open(bool needsDisplay, const SaverWindo
     // word: drawing into nothing would look like a crash to the daemon.
     XWindowAttributes attributes{};
     if (display != nullptr && choice.haveWindow &&
-        (!FitsXWindowId(choice.window) ||
+        (!xscreensaver::FitsXWindowId(choice.window) ||
          !WithoutXError(display, [&] { XGetWindowAttributes(display, Window(choice.window), &attributes); }))) {
         char id[32];
         std::snprintf(id, sizeof(id), "0x%lx", choice.window);
@@ -65,7 +65,7 @@ std::unique_ptr<X11Session> X11Session::Open(bool needsDisplay, const SaverWindo
 shell::ShellPlatform& X11Session::Platform() { return *impl_->platform; }
 
 shell::FrameRendererFactory X11Session::WithFrameRate(shell::FrameRendererFactory factory) {
-    return platform::WithFrameRate(impl_->display, std::move(factory));
+    return x11::WithFrameRate(impl_->display, std::move(factory));
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::x11

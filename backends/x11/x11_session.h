@@ -11,7 +11,7 @@
 #include "shell/frame_renderer.h"
 #include "shell/shell_platform.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::x11 {
 
 // Where Saver mode draws: by default a full-screen window of our own.
 struct SaverWindowChoice {
@@ -39,7 +39,7 @@ public:
     // `factory`'s engines with the frame rate drawn on the picture (-fps).
     shell::FrameRendererFactory WithFrameRate(shell::FrameRendererFactory factory);
 
-    // A signal handler calls platform::RequestStop (system/stop_request.h)
+    // A signal handler calls system::RequestStop (system/stop_request.h)
     // and nothing of this class: the saver then ends at the next pass of its
     // loop, or at once from its event wait.
 
@@ -49,4 +49,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::x11

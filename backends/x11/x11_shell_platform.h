@@ -12,7 +12,7 @@
 
 #include "shell/shell_platform.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::x11 {
 
 // Where Saver mode draws.
 struct SaverTarget {
@@ -116,4 +116,4 @@ private:
     bool quitPosted_ = false;
 };
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::x11

@@ -24,7 +24,7 @@
 #include "system/stop_request.h"
 #include "xscreensaver/window_id.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::x11 {
 namespace {
 
 using shell::Message;
@@ -34,7 +34,7 @@ using shell::Message;
 // interrupts the poll, so the sleep is then kept short.
 void WaitForEvents(Display* display, int milliseconds) {
     XFlush(display);
-    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {StopRequestFd(), POLLIN, 0}};
+    pollfd fds[2] = {{ConnectionNumber(display), POLLIN, 0}, {system::StopRequestFd(), POLLIN, 0}};
     if (fds[1].fd < 0 && (milliseconds < 0 || milliseconds > 100)) milliseconds = 100;
     poll(fds, 2, milliseconds);
 }
@@ -84,7 +84,7 @@ shell::Point X11ShellPlatform::GetCursorPos() {
 
 uint32_t X11ShellPlatform::GetTickCount() {
     int64_t nanoseconds = 0;  // the system's counter, never a simulated one
-    SystemPerfCounter().QueryCounter(&nanoseconds);
+    system::SystemPerfCounter().QueryCounter(&nanoseconds);
     return uint32_t(uint64_t(nanoseconds) / 1000000u);
 }
 
@@ -156,7 +156,7 @@ shell::Point X11ShellPlatform::GetScreenSize() {
         // made just after the read still reaches the engine as WM_SIZE.
         // Only what tells us about the window itself: its input is its owner's.
         shell::Rect rect;
-        if (target_.window == 0 || !FitsXWindowId(target_.window) ||
+        if (target_.window == 0 || !xscreensaver::FitsXWindowId(target_.window) ||
             !WithoutXError(display_, [&] { XSelectInput(display_, target_.window, StructureNotifyMask | ExposureMask); }) ||
             !GetWindowRect(target_.window, &rect))
             return shell::Point{0, 0};
@@ -172,7 +172,7 @@ bool X11ShellPlatform::GetWindowRect(shell::WindowHandle window, shell::Rect* re
     Window child = 0;
     int x = 0, y = 0;
     const Window target = Window(window);
-    if (window == 0 || !FitsXWindowId(window)) return false;
+    if (window == 0 || !xscreensaver::FitsXWindowId(window)) return false;
     const bool ok = WithoutXError(display_, [&] {
         if (XGetWindowAttributes(display_, target, &attributes))
             XTranslateCoordinates(display_, target, root_, 0, 0, &x, &y, &child);
@@ -218,7 +218,7 @@ shell::WindowHandle X11ShellPlatform::CreateOwnWindow(bool preview, shell::Windo
     if (preview) {
         // The size came from the host's rectangle; a host that is gone by now
         // fails the selection below.
-        if (parent == 0 || !FitsXWindowId(parent)) return 0;
+        if (parent == 0 || !xscreensaver::FitsXWindowId(parent)) return 0;
         parentWindow = Window(parent);
         host_ = parentWindow;
         // Follow the host's size; its other events stay its own.
@@ -317,7 +317,7 @@ X11ShellPlatform::MapWait X11ShellPlatform::WaitForMap() {
             return MapWait::Mapped;
         }
         if (XCheckTypedWindowEvent(display_, window_, DestroyNotify, &event)) return MapWait::Gone;
-        if (StopRequested()) return MapWait::Stopped;
+        if (system::StopRequested()) return MapWait::Stopped;
         const uint32_t waited = GetTickCount() - start;
         if (waited >= kMapWaitMs) return MapWait::TimedOut;
         WaitForEvents(display_, int(kMapWaitMs - waited));
@@ -436,7 +436,7 @@ bool X11ShellPlatform::TranslateEvent(const XEvent& event, Message* message) {
 
 bool X11ShellPlatform::PeekMessage(Message* message) {
     for (;;) {
-        if (StopRequested() && !destroyed_ && window_ != 0) DestroyWindow(window_);
+        if (system::StopRequested() && !destroyed_ && window_ != 0) DestroyWindow(window_);
         if (!posted_.empty()) {
             *message = posted_.front();
             posted_.pop_front();
@@ -503,4 +503,4 @@ void X11ShellPlatform::ShowError(const char* text) {
         std::fprintf(stderr, "vitrelle: %s\n", text != nullptr ? text : "");
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::x11

@@ -4,7 +4,7 @@
 
 #include "backends/x11/x11_error_trap.h"
 
-namespace vitrelle::platform {
+namespace vitrelle::x11 {
 namespace {
 
 bool HasProperty(Display* display, Window window, Atom property) {
@@ -52,4 +52,4 @@ unsigned long FocusedXWindow() {
     return window;
 }
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::x11

@@ -7,7 +7,7 @@
 // its None macro) for the entry point.
 typedef struct _XDisplay Display;
 
-namespace vitrelle::platform {
+namespace vitrelle::x11 {
 
 // The application's top-level window that `window` lies in: the first
 // ancestor (or itself) the window manager marks with WM_STATE, else the
@@ -19,4 +19,4 @@ unsigned long ApplicationWindow(Display* display, unsigned long window);
 // connection of its own for the question.
 unsigned long FocusedXWindow();
 
-}  // namespace vitrelle::platform
+}  // namespace vitrelle::x11

@@ -19,11 +19,11 @@ class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ResetEngineStateForTest();
-        previous_ = platform::SetPerfCounter(&counter_);
+        previous_ = system::SetPerfCounter(&counter_);
     }
     void TearDown() override {
         engine_.reset();
-        platform::SetPerfCounter(previous_);
+        system::SetPerfCounter(previous_);
     }
 
     static EngineSeams Seams(ScopeFactoryFn factory = &ScopeFactory, int type = 0, uint32_t seed = 1) {
@@ -47,8 +47,8 @@ protected:
         return engine_->RenderFrame(flags);
     }
 
-    platform::SimulatedPerfCounter counter_;
-    platform::PerfCounter* previous_ = nullptr;
+    system::SimulatedPerfCounter counter_;
+    system::PerfCounter* previous_ = nullptr;
     std::unique_ptr<ScopeEngine> engine_;
 };
 

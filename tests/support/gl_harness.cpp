@@ -9,7 +9,7 @@ namespace vitrelle::test {
 
 GlContext::GlContext(int width, int height) : width_(width), height_(height) {
     std::string error;
-    window_ = platform::GlxWindow::Create(width, height, &error);
+    window_ = tools::GlxWindow::Create(width, height, &error);
     if (!window_) {
         std::fprintf(stderr, "GL test: %s\n", error.c_str());
         return;

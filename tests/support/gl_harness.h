@@ -25,7 +25,7 @@ public:
     std::vector<uint8_t> ReadPixels(GLenum buffer) const;
 
 private:
-    std::unique_ptr<platform::GlxWindow> window_;
+    std::unique_ptr<tools::GlxWindow> window_;
     int width_;
     int height_;
 };

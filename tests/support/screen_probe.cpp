@@ -74,8 +74,8 @@ bool Screenshot::Uniform() const {
 
 Screenshot Capture(Display* display, Window window) {
     Screenshot shot;
-    platform::WindowPixels pixels;
-    if (!platform::ReadWindowPixels(display, window, false, &pixels)) return shot;
+    tools::WindowPixels pixels;
+    if (!tools::ReadWindowPixels(display, window, false, &pixels)) return shot;
     shot.width = pixels.width;
     shot.height = pixels.height;
     shot.rgba = std::move(pixels.rgba);

@@ -10,7 +10,7 @@ namespace vitrelle::test {
 
 double Now() {
     // The system's counter, not the frame clock's, which a test may replace.
-    platform::PerfCounter& counter = platform::SystemPerfCounter();
+    system::PerfCounter& counter = system::SystemPerfCounter();
     int64_t ticksPerSecond = 1, ticks = 0;
     counter.QueryFrequency(&ticksPerSecond);
     counter.QueryCounter(&ticks);

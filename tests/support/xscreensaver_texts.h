@@ -51,7 +51,7 @@ inline constexpr const char* kCommand = "vitrelle --root";
 // The commands of the user's list in the text, in order.
 inline std::vector<std::string> Commands(const std::string& text) {
     std::vector<std::string> commands;
-    for (const platform::ProgramEntry& e : platform::FindPrograms(text, platform::ResourceSyntax::UserFile).entries)
+    for (const vitrelle::xscreensaver::ProgramEntry& e : vitrelle::xscreensaver::FindPrograms(text, vitrelle::xscreensaver::ResourceSyntax::UserFile).entries)
         commands.push_back(e.command);
     return commands;
 }

@@ -16,7 +16,7 @@
 int main(int argc, char** argv) {
     using namespace vitrelle;
     if (argc == 3 && std::strcmp(argv[1], "read") == 0) {
-        platform::RegistryFile registry(argv[2]);
+        regfile::RegistryFile registry(argv[2]);
         shell::SaverSettings settings;
         settings.ReadSystemSettings(registry);
         settings.ReadOwnSettings(registry);
@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (argc == 5 && std::strcmp(argv[1], "write") == 0) {
-        platform::RegistryFile registry(argv[2]);
+        regfile::RegistryFile registry(argv[2]);
         shell::SaverSettings settings;
         settings.useMirrors = int32_t(std::strtol(argv[3], nullptr, 0));
         settings.scopeTypes = uint32_t(std::strtoul(argv[4], nullptr, 0));

@@ -136,13 +136,13 @@ int PixelFormat() {
     HWND window = CreateWindowExA(0, "PixelFormatProbe", "PixelFormatProbe", WS_POPUP | WS_VISIBLE, 0, 0, 16, 16,
                                   nullptr, nullptr, windowClass.hInstance, nullptr);
     HDC dc = GetDC(window);
-    PIXELFORMATDESCRIPTOR request = vitrelle::platform::SaverPixelFormatRequest();
+    PIXELFORMATDESCRIPTOR request = vitrelle::win32::SaverPixelFormatRequest();
     const int asked = ChoosePixelFormat(dc, &request);
     PIXELFORMATDESCRIPTOR description = {};
     DescribePixelFormat(dc, asked, sizeof(description), &description);
     Describe("request as stated", asked, description);
     PIXELFORMATDESCRIPTOR chosen = {};
-    const int format = vitrelle::platform::ChooseSaverPixelFormat(dc, &chosen);
+    const int format = vitrelle::win32::ChooseSaverPixelFormat(dc, &chosen);
     Describe("saver's choice", format, chosen);
     if (format == 0 || !SetPixelFormat(dc, format, &chosen)) return 1;
     HGLRC context = wglCreateContext(dc);
