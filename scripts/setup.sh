@@ -10,7 +10,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth xdotool x11-utils
   imagemagick libimage-exiftool-perl libjpeg-turbo-progs webp libheif-examples
-  xscreensaver file dpkg-dev lintian devscripts
+  xscreensaver file dpkg-dev lintian devscripts valgrind
   mate-screensaver dbus dbus-x11 dconf-cli libglib2.0-bin desktop-file-utils xsecurelock
 )
 
