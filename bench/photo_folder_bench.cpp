@@ -172,6 +172,7 @@ FirstFrame RunInThisProcess(const std::string& folder) {
     vitrelle::EngineSeams seams;
     vitrelle::UserPhotoOptions order;
     order.seed = 1;
+    order.decoder = VITRELLE_DECODER_PATH;
     seams.factory = vitrelle::UserPhotoScopeFactory(folder, order);
     seams.scopeType = 2;
     const auto begin = Clock::now();
@@ -274,7 +275,9 @@ void BM_FrameTime(benchmark::State& state, const char* name, int entries) {
     std::vector<double> ms;
     for (auto _ : state) {
         vitrelle::EngineSeams seams;
-        seams.factory = vitrelle::UserPhotoScopeFactory(photos.Tree(entries));
+        vitrelle::UserPhotoOptions order;
+        order.decoder = VITRELLE_DECODER_PATH;
+        seams.factory = vitrelle::UserPhotoScopeFactory(photos.Tree(entries), order);
         seams.scopeType = 2;
         seams.fixedSeed = true;
         seams.seed = 3;
