@@ -19,12 +19,14 @@ namespace vitrelle {
 extern const char* const kDecoderProgramName;
 
 // The decoder's own limits. Its address space: the peak of the largest
-// pictures accepted, measured on the program (a 12000 x 9000 progressive
-// JPEG needs 990 MB, the same as a baseline JPEG 870 MB, as PNG 150 MB,
-// as WebP 780 MB; a 50-megapixel HEIC 1,020 MB, as AVIF 880 MB), with room
-// to spare.
-constexpr uint64_t kDecoderAddressSpaceBytes = uint64_t(1536) << 20;
-// CPU seconds, all its threads together; the largest picture takes under 4.
+// pictures accepted, measured on the program (on 4 CPUs, a file's bytes
+// held twice while it decodes): a 50-megapixel 4:4:4 AVIF of 255 MB
+// 1,354 MB, the same as HEIC 1,147 MB, a 12000 x 9000 4:4:4 progressive
+// JPEG 657 MB, a 255 MB WebP of that size 537 MB, a baseline JPEG or a PNG
+// 39 MB; with a third to spare for other builds of the libraries.
+constexpr uint64_t kDecoderAddressSpaceBytes = uint64_t(1792) << 20;
+// CPU seconds, all its threads together; the slowest of those pictures
+// takes 9.
 constexpr unsigned kDecoderCpuSeconds = 30;
 // The saver's wall-clock limit on one decoder, in milliseconds: a hung file
 // system or a decoder that waits costs this much, once per file.

@@ -1,6 +1,7 @@
 // The decoder program's side: limits first, then the file, then the result
 // on standard output.
 #include <malloc.h>
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -34,7 +35,27 @@ void Limit(int resource, rlim_t soft, rlim_t hard) {
     setrlimit(resource, &wanted);
 }
 
+// At most this many of the CPUs it may run on, from one that its process id
+// picks: the AV1 decoder starts a thread for each, and each takes address
+// space.
+constexpr int kDecoderCpus = 4;
+
+void KeepFewCpus() {
+    cpu_set_t allowed, kept;
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0 || CPU_COUNT(&allowed) <= kDecoderCpus) return;
+    const int count = CPU_COUNT(&allowed), first = int(getpid() % count);
+    CPU_ZERO(&kept);
+    for (int cpu = 0, seen = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (!CPU_ISSET(cpu, &allowed)) continue;
+        // The allowed CPUs in a ring, kDecoderCpus of them from `first` on.
+        if ((seen - first + count) % count < kDecoderCpus) CPU_SET(cpu, &kept);
+        ++seen;
+    }
+    sched_setaffinity(0, sizeof(kept), &kept);
+}
+
 void SetLimits() {
+    KeepFewCpus();
     // One malloc arena: the codecs' threads would each reserve 64 MB of
     // address space for one of their own.
     mallopt(M_ARENA_MAX, 1);
