@@ -2,6 +2,7 @@
 // decoder in this process, and a decoder that crashes, runs out of address
 // space or hangs costs its file alone, counted in the summary line, with no
 // descriptor or child process left behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -114,6 +115,20 @@ TEST(DecoderProcessTest, ADecoderThatCrashesRunsOutOfMemoryOrHangsCostsItsFileAl
     }
     EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(DecoderProcessTest, TheDecoderInheritsNoDescriptorAndNoEnvironment) {
+    test::TempDir dir("decoder");
+    const std::string path = dir.path() + "/alone.jpg";
+    WriteGoodPicture(path);
+    // Left open across exec, as a library's careless descriptor would be.
+    const int stray = open("/dev/null", O_RDONLY);
+    ASSERT_GE(stray, 3);
+    ASSERT_EQ(setenv("VITRELLE_STRAY", "1", 1), 0);
+    SquarePicture picture;
+    EXPECT_EQ(DecodeInDecoderProgram(Misbehaving(), path.c_str(), 16, &picture, nullptr), PictureFailure::None);
+    unsetenv("VITRELLE_STRAY");
+    close(stray);
 }
 
 TEST(DecoderProcessTest, TheFeedCountsEachMisbehavingDecoderAndGoesOn) {

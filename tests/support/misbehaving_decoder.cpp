@@ -1,6 +1,10 @@
 // A decoder program for the tests alone, with the real one's limits and
 // result: files named crash*, hog* and hang* make it crash, take address
-// space until none is left, or wait for ever; any other file is decoded.
+// space until none is left, or wait for ever; for files named alone* it
+// first checks that it holds no descriptor but its standard three and no
+// environment but the sanitizers' options (Damaged if it does); any other
+// file is decoded.
+#include <dirent.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -11,7 +15,25 @@
 
 #include "pictures/decoder_process.h"
 
+extern char** environ;
+
 namespace {
+
+bool Alone() {
+    for (char** entry = environ; *entry != nullptr; ++entry)
+        if (std::string(*entry).find("SAN_OPTIONS=") == std::string::npos) return false;
+    DIR* fds = opendir("/proc/self/fd");
+    if (fds == nullptr) return false;
+    int others = 0;
+    while (const dirent* entry = readdir(fds)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != ".." && name != "0" && name != "1" && name != "2" &&
+            name != std::to_string(dirfd(fds)))
+            ++others;
+    }
+    closedir(fds);
+    return others == 0;
+}
 
 // Kept here so that the allocations cannot be left out.
 std::vector<std::unique_ptr<char[]>> gTaken;
@@ -26,6 +48,7 @@ vitrelle::PictureFailure Misbehave(const char* path, unsigned maxSide, vitrelle:
     if (name.rfind("hang", 0) == 0) {
         for (;;) pause();
     }
+    if (name.rfind("alone", 0) == 0 && !Alone()) return vitrelle::PictureFailure::Damaged;
     return vitrelle::DecodeSquarePicture(path, maxSide, out, error);
 }
 
