@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/scope_engine.h"
+#include "pictures/decoder_process.h"
 #include "pictures/square_picture.h"
 #include "scopes/photo_scope.h"
 #include "scopes/user_photo_factory.h"
@@ -172,6 +173,7 @@ FirstFrame RunInThisProcess(const std::string& folder) {
     vitrelle::EngineSeams seams;
     vitrelle::UserPhotoOptions order;
     order.seed = 1;
+    order.decoder = VITRELLE_DECODER_PATH;
     seams.factory = vitrelle::UserPhotoScopeFactory(folder, order);
     seams.scopeType = 2;
     const auto begin = Clock::now();
@@ -241,6 +243,15 @@ void Decode(benchmark::State& state, const std::string& name, const std::string&
     for (int i = 0; i < runs; ++i)
         if (Run(tool) != 0) return state.SkipWithError(("the tool failed: " + tool).c_str());
     state.counters["tool_ms"] = SecondsSince(begin) * 1000.0 / runs;
+    // The same file through the decoder program, as the saver decodes it:
+    // what a process of its own costs a picture is this less the time above.
+    const vitrelle::DecoderProgram program = {VITRELLE_DECODER_PATH};
+    const auto programBegin = Clock::now();
+    for (int i = 0; i < runs; ++i)
+        if (vitrelle::DecodeInDecoderProgram(program, path.c_str(), 1024, &picture, nullptr) !=
+            vitrelle::PictureFailure::None)
+            return state.SkipWithError("the decoder program failed");
+    state.counters["program_ms"] = SecondsSince(programBegin) * 1000.0 / runs;
     state.counters["side"] = picture.side;
 }
 
@@ -274,7 +285,9 @@ void BM_FrameTime(benchmark::State& state, const char* name, int entries) {
     std::vector<double> ms;
     for (auto _ : state) {
         vitrelle::EngineSeams seams;
-        seams.factory = vitrelle::UserPhotoScopeFactory(photos.Tree(entries));
+        vitrelle::UserPhotoOptions order;
+        order.decoder = VITRELLE_DECODER_PATH;
+        seams.factory = vitrelle::UserPhotoScopeFactory(photos.Tree(entries), order);
         seams.scopeType = 2;
         seams.fixedSeed = true;
         seams.seed = 3;

@@ -1,16 +1,17 @@
 # The Linux install layout and its Debian package (cpack -G DEB); included by
 # cmake/linux.cmake once the vitrelle target exists.
 
-# Installing: the program in bin/ and, for the X screen-saver daemon, in
+# Installing: the program in bin/ with the decoder program it runs for each
+# picture beside it (it looks for it there) and, for the X screen-saver daemon, in
 # libexec/xscreensaver/ as a relative link to it (one copy, and the link
 # holds under any prefix or DESTDIR); the daemon's description of it, the
 # icon, a menu entry for the settings dialog, mate-screensaver's display-mode
-# entry, the manual page, and the copyright file and changelog.
+# entry, the manual pages, and the copyright file and changelog.
 # `cpack -G DEB` packages the same layout under /usr. Nothing is installed
 # into another package's files or a home folder: the user adds the saver to
 # the xscreensaver daemon's list with vitrelle --add-to-xscreensaver.
 include(GNUInstallDirs)
-install(TARGETS vitrelle RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS vitrelle vitrelle-decode RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 set(VITRELLE_HACK_DIR ${CMAKE_INSTALL_LIBEXECDIR}/xscreensaver)
 file(RELATIVE_PATH VITRELLE_HACK_TARGET /prefix/${VITRELLE_HACK_DIR} /prefix/${CMAKE_INSTALL_BINDIR}/vitrelle)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/packaging)
@@ -34,11 +35,11 @@ file(STRINGS packaging/changelog VITRELLE_CHANGELOG_TOP LIMIT_COUNT 1)
 if(NOT VITRELLE_CHANGELOG_TOP MATCHES "^vitrelle \\(${PROJECT_VERSION}\\) ")
   message(FATAL_ERROR "packaging/changelog starts with \"${VITRELLE_CHANGELOG_TOP}\", not version ${PROJECT_VERSION}")
 endif()
-# The manual page and the changelog compressed as Debian wants them: gzip -9,
+# The manual pages and the changelog compressed as Debian wants them: gzip -9,
 # without name or time stamp, so the same sources give the same bytes.
 find_program(VITRELLE_GZIP gzip REQUIRED)
 set(VITRELLE_GZIPPED)
-foreach(doc vitrelle.6 changelog)
+foreach(doc vitrelle.6 vitrelle-decode.6 changelog)
   set(gzipped ${CMAKE_BINARY_DIR}/packaging/${doc}.gz)
   add_custom_command(OUTPUT ${gzipped}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/${doc} ${CMAKE_BINARY_DIR}/packaging/${doc}
@@ -47,7 +48,8 @@ foreach(doc vitrelle.6 changelog)
   list(APPEND VITRELLE_GZIPPED ${gzipped})
 endforeach()
 add_custom_target(vitrelle_package_docs ALL DEPENDS ${VITRELLE_GZIPPED})
-install(FILES ${CMAKE_BINARY_DIR}/packaging/vitrelle.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/vitrelle.6.gz ${CMAKE_BINARY_DIR}/packaging/vitrelle-decode.6.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz packaging/copyright
         DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/vitrelle)
 

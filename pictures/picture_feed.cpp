@@ -23,7 +23,7 @@ struct Tally {
     bool given = false;  // the summary line went out
     size_t found = 0;    // names that count as pictures
     size_t good = 0;     // decoded in the first round
-    size_t count[6] = {};  // left out, by PictureFailure
+    size_t count[kPictureFailureKinds] = {};  // left out, by PictureFailure
     int unreadableError = 0;
     size_t folders = 0;  // folders that could not be read
 
@@ -46,6 +46,8 @@ std::string SummaryLine(const std::string& folder, const Tally& out, bool roundD
         {PictureFailure::NotAPicture, "not pictures"},
         {PictureFailure::Damaged, "damaged or cut short"},
         {PictureFailure::TooLarge, "too large"},
+        {PictureFailure::OutOfMemory, "too large for the memory at hand"},
+        {PictureFailure::TooSlow, "too slow"},
         {PictureFailure::NotAFile, "not plain files"},
         {PictureFailure::Unreadable, "unreadable"},
     };

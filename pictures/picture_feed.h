@@ -24,7 +24,7 @@ struct PictureFeedOptions {
     // decides the format.
     std::vector<std::string> suffixes;
     unsigned maxSide = 1024;
-    SquareDecodeFn decode = nullptr;
+    PictureDecodeFn decode;
     uint64_t seed = 0;
     // The whole search first, in name order, before the first pick: the
     // same seed then gives the same order (vitrelle-render). Otherwise the

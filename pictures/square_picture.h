@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace vitrelle {
@@ -19,7 +20,11 @@ enum class PictureFailure {
     NotAPicture,  // content of no known format (AppleDouble "._" files included)
     Damaged,      // truncated or corrupt
     TooLarge,     // above a pixel, file-size or memory limit
+    // Only from the decoder program (pictures/decoder_process.h):
+    OutOfMemory,  // the decoder ran out of its address space
+    TooSlow,      // the decoder passed its time limit
 };
+constexpr size_t kPictureFailureKinds = size_t(PictureFailure::TooSlow) + 1;
 
 // Rows bottom up (the first row is the bottom of the picture, as texture
 // rows run), tightly packed: side x side x channels bytes.
@@ -53,9 +58,12 @@ PictureFailure DecodeSquarePicture(const char* path, unsigned maxSide, SquarePic
 // no signature to recognise).
 PictureFailure DecodeSquarePictureFromMemory(const uint8_t* data, size_t size, unsigned maxSide, SquarePicture* out);
 
-// A decoder of that shape, for the worker that takes a folder's pictures
-// (DecodeSquarePicture, or a test's own).
+// A decoder of that shape: DecodeSquarePicture, or a test's own.
 using SquareDecodeFn = PictureFailure (*)(const char* path, unsigned maxSide, SquarePicture* out, int* systemError);
+// The same with state of its own, for the worker that takes a folder's
+// pictures (the decoder program, or a test's own).
+using PictureDecodeFn = std::function<PictureFailure(const char* path, unsigned maxSide, SquarePicture* out,
+                                                     int* systemError)>;
 
 // Where the Photos scope takes the pictures of a user's folder from. The
 // frame loop calls it and must never wait, but for WaitReady.

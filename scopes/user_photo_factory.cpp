@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
+#include "pictures/decoder_process.h"
 #include "pictures/picture_feed.h"
 #include "pictures/picture_file.h"
 #include "scopes/scope_catalogue.h"
@@ -20,7 +22,9 @@ PhotoFiles UserPictureFiles(const std::string& folder, const UserPhotoOptions& o
         if (feed.folder.size() > 1 && feed.folder.back() == system::kPathSeparator) feed.folder.pop_back();
         feed.suffixes = UserPictureSuffixes();
         feed.maxSide = kPictureShownSide;
-        feed.decode = &DecodeSquarePicture;
+        DecoderProgram decoder;
+        decoder.path = options.decoder.empty() ? DecoderBesideProgram() : options.decoder;
+        feed.decode = DecoderProgramDecode(std::move(decoder));
         feed.seed = options.seed;
         feed.searchFirst = options.deterministic;
         feed.keepsAll = PhotoSlots::kCount;

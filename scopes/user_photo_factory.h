@@ -16,6 +16,9 @@ struct UserPhotoOptions {
     // Wait for each picture when it is due, search the whole tree first:
     // the same seed gives the same frames (vitrelle-render).
     bool deterministic = false;
+    // The decoder program each picture is decoded by; empty: the one beside
+    // the running program (pictures/decoder_process.h).
+    std::string decoder;
 };
 
 // The Photos scope's files for the folder `folder` (a path, with or without

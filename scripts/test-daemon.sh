@@ -417,9 +417,9 @@ fi
 deb=
 check -o "$work/cpack.log" "cpack -G DEB builds the package" make_package
 contents=$(dpkg-deb -c "$deb" 2> /dev/null | awk '{ $1 = $2 = $3 = $4 = $5 = ""; sub(/^ +/, ""); print }' || true)
-for path in ./usr/bin/vitrelle './usr/libexec/xscreensaver/vitrelle -> ../../bin/vitrelle' \
+for path in ./usr/bin/vitrelle ./usr/bin/vitrelle-decode './usr/libexec/xscreensaver/vitrelle -> ../../bin/vitrelle' \
   ./usr/share/xscreensaver/config/vitrelle.xml ./usr/share/icons/hicolor/scalable/apps/vitrelle.svg \
-  ./usr/share/man/man6/vitrelle.6.gz ./usr/share/doc/vitrelle/copyright ./usr/share/doc/vitrelle/changelog.gz \
+  ./usr/share/man/man6/vitrelle.6.gz ./usr/share/man/man6/vitrelle-decode.6.gz ./usr/share/doc/vitrelle/copyright ./usr/share/doc/vitrelle/changelog.gz \
   ./usr/share/applications/vitrelle-settings.desktop ./usr/share/applications/screensavers/vitrelle.desktop; do
   check "the package holds $path" grep -q -x -F -- "$path" <<< "$contents"
 done
@@ -454,8 +454,9 @@ check "a prefix install's display-mode entry names that prefix's hack link" \
 # Debian 12's C start files carry no control-flow-protection marks, so no
 # program linked there has them (the daemon's own neither): that line is
 # reported, not required.
-if timeout 60 hardening-check --nocfprotection "$unpacked/usr/bin/vitrelle" > "$work/hardening.txt" 2>&1; then
-  pass "hardening-check passes the packaged program: PIE, stack protector, fortify, RELRO, bind now"
+if timeout 60 hardening-check --nocfprotection "$unpacked/usr/bin/vitrelle" "$unpacked/usr/bin/vitrelle-decode" \
+  > "$work/hardening.txt" 2>&1; then
+  pass "hardening-check passes the packaged programs: PIE, stack protector, fortify, RELRO, bind now"
 else
   fail "hardening-check on the packaged program"
 fi

@@ -56,11 +56,17 @@ protected:
         MakeEngine(size, size, Seams(factory, 2, 5));
         return *static_cast<PhotoScope*>(engine_->scope.get());
     }
-    // The same with a folder of the user's, its pictures loaded.
-    PhotoScope& MakeUser(const std::string& folder, int size = 64) {
+    // A user's folder in the seed's order, decoded by the build's decoder
+    // program.
+    static UserPhotoOptions InOrder() {
         UserPhotoOptions order;
         order.deterministic = true;
-        MakeEngine(size, size, Seams(UserPhotoScopeFactory(folder, order), 2, 5));
+        order.decoder = VITRELLE_DECODER_PATH;
+        return order;
+    }
+    // The same with a folder of the user's, its pictures loaded.
+    PhotoScope& MakeUser(const std::string& folder, int size = 64) {
+        MakeEngine(size, size, Seams(UserPhotoScopeFactory(folder, InOrder()), 2, 5));
         auto& scope = *static_cast<PhotoScope*>(engine_->scope.get());
         // Each call waits for the next picture, until none comes.
         for (int i = 0; i <= PhotoSlots::kCount; ++i) scope.TakePicture();
@@ -283,9 +289,7 @@ TEST_F(PhotoScopeTest, UserFolderFillsItsSlotsWithThePicturesThatDecode) {
     test::WriteBytes(folder + "g.tga", test::MakeTga({0, 0, 2, 0, 0, 2048, 512, 24, 0},
                                                     std::vector<uint8_t>(size_t(2048) * 512 * 3, 200)));
     VITRELLE_GL_CONTEXT(gl, 64, 64);
-    UserPhotoOptions order;
-    order.deterministic = true;
-    MakeEngine(64, 64, Seams(UserPhotoScopeFactory(folder.substr(0, folder.size() - 1), order), 2, 5));
+    MakeEngine(64, 64, Seams(UserPhotoScopeFactory(folder.substr(0, folder.size() - 1), InOrder()), 2, 5));
     PhotoScope& scope = *static_cast<PhotoScope*>(engine_->scope.get());
     ASSERT_EQ(scope.photoCount, 30);
     // One picture per frame, each waited for here; the uploads put back the
@@ -321,7 +325,9 @@ TEST_F(PhotoScopeTest, UserFolderFillsItsSlotsWithThePicturesThatDecode) {
 TEST_F(PhotoScopeTest, AFolderStillLoadingShowsPlainSquaresAndEndsAtOnce) {
     const std::string folder = NewFolder("empty-user");
     VITRELLE_GL_CONTEXT(gl, 64, 64);
-    MakeEngine(64, 64, Seams(UserPhotoScopeFactory(folder), 2, 5));
+    UserPhotoOptions options;
+    options.decoder = VITRELLE_DECODER_PATH;
+    MakeEngine(64, 64, Seams(UserPhotoScopeFactory(folder, options), 2, 5));
     PhotoScope& scope = *static_cast<PhotoScope*>(engine_->scope.get());
     engine_->RenderFrame(4 | kFlagMirrorsOn);
     EXPECT_EQ(scope.slots.Loaded(), 0);
