@@ -19,6 +19,7 @@ enum class PictureFailure {
     NotAPicture,  // content of no known format (AppleDouble "._" files included)
     Damaged,      // truncated or corrupt
     TooLarge,     // above a pixel, file-size or memory limit
+    OutOfMemory,  // an allocation failed: more than the memory at hand
 };
 
 // Rows bottom up (the first row is the bottom of the picture, as texture

@@ -6,6 +6,7 @@
 
 #include "shell/run_shell.h"
 #include "shell/saver_settings.h"
+#include "shell/saver_window.h"
 #include "shell/shell_state.h"
 #include "tests/support/fake_shell_platform.h"
 
@@ -152,6 +153,25 @@ TEST_F(RunShellTest, ReadsHappenEvenWithoutKeys) {
     EXPECT_EQ(Run("saver.scr /x"), 0);
     EXPECT_EQ(registry_.calls, (std::vector<std::string>{std::string("OpenKey(") + shell::kSystemKey + ")",
                                                          std::string("OpenKey(") + shell::kOwnKey + ")"}));
+}
+
+// A saver or preview whose GL set-up fails ends with status 1 and names the
+// step; a run after it starts clean.
+TEST_F(RunShellTest, AFailedGlSetUpEndsWithStatusOneAndNamesTheStep) {
+    struct Case {
+        bool createContext, makeCurrent;
+        const char* failure;
+    };
+    for (const Case& c : {Case{false, true, shell::kCreateContextFailed}, Case{true, false, shell::kMakeCurrentFailed}}) {
+        SCOPED_TRACE(c.failure);
+        platform_.createContextSucceeds = c.createContext;
+        platform_.makeCurrentSucceeds = c.makeCurrent;
+        EXPECT_EQ(Run("saver.scr /s"), 1);
+        EXPECT_STREQ(shell::Shell().failure, c.failure);
+    }
+    platform_.createContextSucceeds = platform_.makeCurrentSucceeds = true;
+    EXPECT_EQ(Run("saver.scr /c"), 0);
+    EXPECT_EQ(shell::Shell().failure, nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,6 +47,10 @@ Child::Child(const std::string& program, const std::vector<std::string>& args, c
         setenv("ASAN_OPTIONS", asan.c_str(), 1);
         for (const std::string& variable : options.environment) putenv(const_cast<char*>(variable.c_str()));
         for (int signal : options.ignoredSignals) ::signal(signal, SIG_IGN);
+        if (options.addressSpaceLimit != 0) {
+            const struct rlimit limit = {rlim_t(options.addressSpaceLimit), rlim_t(options.addressSpaceLimit)};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         std::vector<char*> argv;
         argv.push_back(const_cast<char*>(options.argv0.empty() ? program.c_str() : options.argv0.c_str()));
         for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));

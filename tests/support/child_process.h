@@ -15,6 +15,7 @@ struct ChildOptions {
     std::string argv0;                     // its argv[0]; empty: the program's path
     std::vector<int> ignoredSignals;       // set to SIG_IGN before exec, as nohup does
     std::vector<std::string> environment;  // NAME=value, added to ours
+    unsigned long long addressSpaceLimit = 0;  // bytes, as ulimit -v sets; 0: none
 };
 
 class Child {
