@@ -166,10 +166,12 @@ TEST_F(RunShellTest, AFailedGlSetUpEndsWithStatusOneAndNamesTheStep) {
         SCOPED_TRACE(c.failure);
         platform_.createContextSucceeds = c.createContext;
         platform_.makeCurrentSucceeds = c.makeCurrent;
+        platform_.windowAlive = false;
         EXPECT_EQ(Run("saver.scr /s"), 1);
         EXPECT_STREQ(shell::Shell().failure, c.failure);
     }
     platform_.createContextSucceeds = platform_.makeCurrentSucceeds = true;
+    registry_.calls.clear();
     EXPECT_EQ(Run("saver.scr /c"), 0);
     EXPECT_EQ(shell::Shell().failure, nullptr);
 }
