@@ -79,7 +79,9 @@ public:
     }
 
 private:
-    std::string AbortFile() const { return std::string(kFuseConnections) + "/" + std::to_string(connection_) + "/abort"; }
+    std::string AbortFile() const {
+        return std::string(kFuseConnections) + "/" + std::to_string(connection_) + "/abort";
+    }
 
     TempDir dir_{"hung"};
     pid_t pid_ = -1;

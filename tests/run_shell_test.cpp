@@ -162,7 +162,8 @@ TEST_F(RunShellTest, AFailedGlSetUpEndsWithStatusOneAndNamesTheStep) {
         bool createContext, makeCurrent;
         const char* failure;
     };
-    for (const Case& c : {Case{false, true, shell::kCreateContextFailed}, Case{true, false, shell::kMakeCurrentFailed}}) {
+    const Case cases[] = {{false, true, shell::kCreateContextFailed}, {true, false, shell::kMakeCurrentFailed}};
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.failure);
         platform_.createContextSucceeds = c.createContext;
         platform_.makeCurrentSucceeds = c.makeCurrent;
