@@ -4,10 +4,12 @@
 // are taken out;
 // the settings live in $XDG_CONFIG_HOME/vitrelle/registry.reg.
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "app/engine_choice.h"
@@ -18,6 +20,7 @@
 #include "backends/regfile/registry_file.h"
 #include "backends/x11/x11_session.h"
 #include "backends/x11/x11_window_lookup.h"
+#include "pictures/picture_feed.h"
 #include "shell/run_shell.h"
 #include "shell/shell_state.h"
 #include "system/stop_request.h"
@@ -61,6 +64,18 @@ std::unique_ptr<vitrelle::x11::X11Session> OpenSession(const vitrelle::app::Linu
     choice.haveWindow = xscreensaver::DaemonWindow(options.daemon, &choice.window);
     choice.root = options.daemon.root;
     return x11::X11Session::Open(needsDisplay, choice, &fltk::ShowErrorBox, error);
+}
+
+// The end of a run with `status`. A picture worker still out in a call on
+// the user's files (a folder that never answers) may use static objects:
+// the process then ends without destroying them, its output flushed.
+int EndRun(int status) {
+    if (vitrelle::PictureFeed::WorkersLetGo() > 0) {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        _exit(status);
+    }
+    return status;
 }
 
 }  // namespace
@@ -107,12 +122,20 @@ int main(int argc, char** argv) {
     app::FrameCount frames;
     actions.createEngine = app::Counted(actions.createEngine, &frames);
     shell::NoPasswordServices passwords;
-    shell::RunShell(line.c_str(), 0, session->Platform(), passwords, registry, actions);
+    int status = 0;
+    try {
+        status = shell::RunShell(line.c_str(), 0, session->Platform(), passwords, registry, actions);
+    } catch (const std::bad_alloc&) {
+        // The window and the engine went with the unwinding.
+        std::fputs("vitrelle: the memory at hand ran out\n", stderr);
+        status = 1;
+    }
+    if (shell::Shell().failure != nullptr) std::fprintf(stderr, "vitrelle: %s\n", shell::Shell().failure);
 
     app::PrintFrameStatsIfAsked(frames);
     // The X connection goes last.
     session.reset();
 
     system::EndByStopSignal();
-    return 0;
+    return EndRun(status);
 }

@@ -16,3 +16,7 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(EXIF REQUIRED IMPORTED_TARGET libexif)
+if(VITRELLE_TESTS)
+  # The tests' file system whose listing never answers.
+  pkg_check_modules(FUSE3 REQUIRED IMPORTED_TARGET fuse3)
+endif()

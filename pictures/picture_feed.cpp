@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <random>
 #include <thread>
 #include <utility>
@@ -16,6 +17,10 @@
 namespace vitrelle {
 
 namespace {
+
+// Workers let go in a call on the user's files that have not ended yet.
+// Trivially destructible, so that it outlives every static object.
+std::atomic<int> gWorkersLetGo{0};
 
 // What the first round found, for the summary line.
 struct Tally {
@@ -95,6 +100,9 @@ struct PictureFeed::State {
     bool finished = false;  // no picture comes after the ready one
     bool ready = false;
     bool decoding = false;  // a decode is in progress
+    bool searching = false;  // the folder walk is in progress
+    bool ended = false;      // the worker's last use of the state is done
+    bool letGo = false;      // the end did not wait for the worker
     SquarePicture readyPicture;
     Tally tally;
 };
@@ -107,8 +115,18 @@ public:
         : state_(std::move(state)), options_(state_->options), random_(options_.seed) {}
 
     void Run() {
-        Search();
-        if (!Stopped()) Deliver();
+        try {
+            Search();
+            if (!Stopped()) Deliver();
+        } catch (const std::bad_alloc&) {
+            // The list of paths or a line outgrew the memory at hand: no
+            // more pictures, the saver goes on with plain squares.
+            {
+                std::lock_guard<std::mutex> lock(state_->mutex);
+                state_->decoding = state_->searching = false;
+            }
+            ReportOutOfMemory();
+        }
         std::lock_guard<std::mutex> lock(state_->mutex);
         state_->finished = true;
         state_->changed.notify_all();
@@ -119,7 +137,7 @@ public:
         pool_.push_back(uint32_t(paths_.size()));
         paths_.push_back(path);
         // While the search goes on, the first pictures come already.
-        if (!options_.searchFirst && SlotFree()) DecodeOne();
+        if (!options_.searchFirst && SlotFree()) DecodeNext();
     }
 
     bool Cancelled() override { return Stopped(); }
@@ -127,8 +145,21 @@ public:
 private:
     bool Stopped() const { return state_->stop.load(); }
 
+    // Under the lock, so that once the end has set the stop no line goes
+    // to a report the owner may have destroyed.
     void Report(const std::string& line) {
+        std::lock_guard<std::mutex> lock(state_->mutex);
         if (!Stopped()) Say(options_, line);
+    }
+
+    void ReportOutOfMemory() {
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        if (Stopped()) return;
+        try {
+            Say(options_, "vitrelle: " + options_.folder + ": the memory at hand ran out; no more pictures");
+        } catch (const std::bad_alloc&) {
+            std::fputs("vitrelle: the memory at hand ran out; no more pictures\n", stderr);
+        }
     }
 
     void ReportSummary() {
@@ -144,10 +175,21 @@ private:
     }
 
     void Search() {
+        {
+            // Checked with the flag set, as for a decode: the end lets a
+            // search go, whose listing may never return.
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            if (Stopped()) return;
+            state_->searching = true;
+        }
         system::FolderWalkLimits limits;
         limits.maxDepth = options_.maxDepth;
         limits.maxEntries = options_.maxEntries;
         const system::FolderWalkResult walk = system::WalkFolder(options_.folder, limits, *this);
+        {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            state_->searching = false;
+        }
         if (!walk.rootOpened) {
             Report("vitrelle: cannot read the picture folder " + options_.folder + ": " +
                    std::strerror(walk.rootError));
@@ -181,6 +223,7 @@ private:
         const uint32_t index = pool_[pick];
         pool_[pick] = pool_.back();
         pool_.pop_back();
+        current_ = index;
         int error = 0;
         {
             // Checked with the flag set, so that the end sees either no
@@ -218,13 +261,28 @@ private:
         return true;
     }
 
+    // DecodeOne, where a decode that runs out of memory costs its picture.
+    bool DecodeNext() {
+        try {
+            return DecodeOne();
+        } catch (const std::bad_alloc&) {
+            {
+                std::lock_guard<std::mutex> lock(state_->mutex);
+                state_->decoding = false;
+                if (round_ == 0) ++state_->tally.count[size_t(PictureFailure::OutOfMemory)];
+            }
+            bad_.push_back(current_);
+            return true;
+        }
+    }
+
     void Deliver() {
         if (options_.searchFirst) {
             pool_.clear();
             for (uint32_t i = 0; i < paths_.size(); ++i) pool_.push_back(i);
         }
         while (!Stopped()) {
-            if (DecodeOne()) continue;
+            if (DecodeNext()) continue;
             if (round_ == 0) ReportSummary();
             if (good_ == 0 || good_ <= options_.keepsAll) return;
             // The next round: every picture that decoded, in a new order.
@@ -243,30 +301,52 @@ private:
     std::vector<uint32_t> pool_;  // this round's paths not yet taken
     std::vector<uint32_t> bad_;   // paths that did not decode
     SquarePicture work_;
+    uint32_t current_ = 0;  // the path being decoded
     size_t good_ = 0;  // pictures that decoded in the first round
     int round_ = 0;
 };
 
+// The worker's whole life. Once it is let go it owns the state alone, and
+// the count of workers let go falls only after its last use of anything:
+// WorkersLetGo() then tells whether a thread of ours is still out.
+void RunWorker(std::shared_ptr<PictureFeed::State> state) {
+    Worker(state).Run();
+    bool letGo = false;
+    {
+        std::lock_guard<std::mutex> lock(state->mutex);
+        state->ended = true;
+        letGo = state->letGo;
+    }
+    state.reset();
+    if (letGo) gWorkersLetGo.fetch_sub(1);
+}
+
 }  // namespace
+
+int PictureFeed::WorkersLetGo() { return gWorkersLetGo.load(); }
 
 PictureFeed::PictureFeed(PictureFeedOptions options) : state_(std::make_shared<State>()) {
     state_->options = std::move(options);
     std::shared_ptr<State> state = state_;
     try {
-        worker_ = std::thread([state] { Worker(state).Run(); });
+        worker_ = std::thread([state]() mutable { RunWorker(std::move(state)); });
     } catch (const std::system_error&) {
         state_->finished = true;  // no thread: no pictures, plain squares
     }
 }
 
 PictureFeed::~PictureFeed() {
-    state_->stop = true;
     std::string line;
-    bool decoding = false;
+    bool letGo = false;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->stop = true;
         state_->changed.notify_all();
-        decoding = state_->decoding;
+        letGo = !state_->ended && (state_->decoding || state_->searching);
+        if (letGo) {
+            state_->letGo = true;
+            gWorkersLetGo.fetch_add(1);
+        }
         // A large folder's first round outlasts most runs: its summary then
         // says what was seen so far.
         Tally& tally = state_->tally;
@@ -275,11 +355,12 @@ PictureFeed::~PictureFeed() {
             line = SummaryLine(state_->options.folder, tally, false);
         }
     }
-    // An idle worker ends at once, and is waited for; one in a decode is let
-    // go, to end after it (the state is shared), so that ending never waits
-    // for a large picture.
+    // An idle worker ends at once, and is waited for; one in a call on the
+    // user's files (the folder walk, a decode) is let go, to end after it
+    // (the state is shared), so that ending never waits for a large picture
+    // or a folder that never answers.
     if (worker_.joinable()) {
-        if (decoding) {
+        if (letGo) {
             worker_.detach();
         } else {
             worker_.join();

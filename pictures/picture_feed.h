@@ -42,8 +42,9 @@ struct PictureFeedOptions {
 class PictureFeed : public PictureSource {
 public:
     explicit PictureFeed(PictureFeedOptions options);
-    // Asks the worker to end: an idle one is waited for, one in a decode is
-    // let go and ends after it, which nobody waits for.
+    // Asks the worker to end: an idle one is waited for, one in a call on
+    // the user's files (the search, a decode) is let go and ends after it,
+    // which nobody waits for.
     ~PictureFeed() override;
     PictureFeed(const PictureFeed&) = delete;
     PictureFeed& operator=(const PictureFeed&) = delete;
@@ -56,6 +57,11 @@ public:
     // True once no picture will come any more (an empty folder, or a small
     // one delivered whole).
     bool Finished();
+
+    // Workers let go that are still running, of every feed. A program that
+    // ends while one is out ends without destroying its static objects
+    // (_exit after flushing its output), since the worker may be using them.
+    static int WorkersLetGo();
 
     struct State;
 

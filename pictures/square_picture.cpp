@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "pictures/square_decoders.h"
@@ -135,7 +136,13 @@ PictureFailure DecodeSquarePicture(const char* path, unsigned maxSide, SquarePic
     if (systemError != nullptr) *systemError = 0;
     out->side = out->channels = 0;
     if (maxSide == 0) return Finish(PictureFailure::TooLarge, out);
-    return Finish(Decode(path, maxSide, out, systemError), out);
+    // A picture that needs more than the memory at hand costs that picture
+    // alone: its buffers go with the unwinding.
+    try {
+        return Finish(Decode(path, maxSide, out, systemError), out);
+    } catch (const std::bad_alloc&) {
+        return Finish(PictureFailure::OutOfMemory, out);
+    }
 }
 
 PictureFailure DecodeSquarePictureFromMemory(const uint8_t* data, size_t size, unsigned maxSide, SquarePicture* out) {

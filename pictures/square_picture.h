@@ -20,9 +20,9 @@ enum class PictureFailure {
     NotAPicture,  // content of no known format (AppleDouble "._" files included)
     Damaged,      // truncated or corrupt
     TooLarge,     // above a pixel, file-size or memory limit
-    // Only from the decoder program (pictures/decoder_process.h):
-    OutOfMemory,  // the decoder ran out of its address space
-    TooSlow,      // the decoder passed its time limit
+    OutOfMemory,  // more than the memory at hand: an allocation failed, or
+                  // the decoder program ran out of its address space
+    TooSlow,      // the decoder program passed its time limit
 };
 constexpr size_t kPictureFailureKinds = size_t(PictureFailure::TooSlow) + 1;
 

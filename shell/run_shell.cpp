@@ -14,6 +14,7 @@ int RunShell(const char* commandLine, int showCommand, ShellPlatform& platform, 
     ShellState& shell = Shell();
     const CommandLine parsed = ParseCommandLine(commandLine, actions.foregroundWindow);
     shell.runMode = parsed.mode;
+    shell.failure = nullptr;
     shell.platform = &platform;
     shell.passwords = &passwords;
     shell.registry = &registry;
@@ -37,14 +38,14 @@ int RunShell(const char* commandLine, int showCommand, ShellPlatform& platform, 
         break;
     case RunMode::Preview:
     case RunMode::Saver:
-        RunSaverWindow(parsed.window, showCommand, actions.createEngine);
+        shell.failure = RunSaverWindow(parsed.window, showCommand, actions.createEngine);
         break;
     case RunMode::NoAction:
         break;
     }
 
     shell.settings = nullptr;
-    return 0;
+    return shell.failure != nullptr ? 1 : 0;
 }
 
 }  // namespace vitrelle::shell

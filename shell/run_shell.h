@@ -1,5 +1,6 @@
 // The run order of one start: parse the command line, read the settings,
-// run the mode's one action, and return the exit code, always 0.
+// run the mode's one action, and return the exit code: 1 when the saver
+// window's set-up failed (Shell().failure says what), else 0.
 #pragma once
 
 #include <functional>

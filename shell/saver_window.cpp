@@ -8,10 +8,12 @@ namespace vitrelle::shell {
 const char* const kRegisterClassFailed = "RegisterClass() failed:  Cannot register window class.";
 const char* const kChoosePixelFormatFailed = "ChoosePixelFormat() failed:  Cannot find a suitable pixel format.";
 const char* const kSetPixelFormatFailed = "SetPixelFormat() failed:  Cannot set format specified.";
+const char* const kCreateContextFailed = "the OpenGL context could not be created";
+const char* const kMakeCurrentFailed = "the OpenGL context could not be made current";
 
 uint32_t FrameFlags(uint32_t scopeTypes, int32_t useMirrors) { return scopeTypes | (useMirrors != 0 ? kFlagMirrorsOn : 0u); }
 
-void RunSaverWindow(WindowHandle hostWindow, int showCommand, FrameRendererFactory createEngine) {
+const char* RunSaverWindow(WindowHandle hostWindow, int showCommand, FrameRendererFactory createEngine) {
     ShellState& shell = Shell();
     ShellPlatform& platform = *shell.platform;
     SaverSettings& settings = *shell.settings;
@@ -19,7 +21,7 @@ void RunSaverWindow(WindowHandle hostWindow, int showCommand, FrameRendererFacto
 
     if (!platform.RegisterWindowClass()) {
         platform.ShowError(kRegisterClassFailed);
-        return;
+        return kRegisterClassFailed;
     }
     int width = 0, height = 0;
     if (shell.runMode == RunMode::Preview) {
@@ -33,7 +35,7 @@ void RunSaverWindow(WindowHandle hostWindow, int showCommand, FrameRendererFacto
         height = size.y;
     }
     shell.window = platform.CreateSaverWindow(shell.runMode, shell.runMode == RunMode::Preview ? hostWindow : 0, width, height);
-    if (shell.window == 0) return;
+    if (shell.window == 0) return nullptr;
     if (saver) platform.SetScreenSaverRunning(true);
 
     const DeviceContext dc = platform.GetDC(shell.window);
@@ -46,16 +48,17 @@ void RunSaverWindow(WindowHandle hostWindow, int showCommand, FrameRendererFacto
     if (failure != nullptr) {
         platform.ShowError(failure);
         if (saver) platform.SetScreenSaverRunning(false);
-        return;
+        return failure;
     }
     // Without a current context the engine's first GL call would have
-    // nowhere to go: give up quietly, as after the other failures.
+    // nowhere to go: give up without a message box, and return what failed
+    // for the caller to say.
     const RenderContext context = platform.CreateContext(dc);
     if (context == 0 || !platform.MakeCurrent(dc, context)) {
         platform.ReleaseDC(shell.window, dc);
         if (context != 0) platform.DeleteContext(context);
         if (saver) platform.SetScreenSaverRunning(false);
-        return;
+        return context == 0 ? kCreateContextFailed : kMakeCurrentFailed;
     }
 
     std::unique_ptr<FrameRenderer> engine = createEngine(width, height, settings.scopeTypes);
@@ -86,6 +89,7 @@ void RunSaverWindow(WindowHandle hostWindow, int showCommand, FrameRendererFacto
     platform.ReleaseDC(shell.window, dc);
     platform.DeleteContext(context);
     if (saver) platform.SetScreenSaverRunning(false);
+    return nullptr;
 }
 
 }  // namespace vitrelle::shell

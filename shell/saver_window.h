@@ -12,9 +12,12 @@ constexpr uint32_t kFrameSleepMs = 10;
 extern const char* const kRegisterClassFailed;
 extern const char* const kChoosePixelFormatFailed;
 extern const char* const kSetPixelFormatFailed;
+extern const char* const kCreateContextFailed;
+extern const char* const kMakeCurrentFailed;
 
 // Returns when the window is gone and everything is released, or after a
-// failure. Uses Shell()'s platform, settings and run mode.
-void RunSaverWindow(WindowHandle hostWindow, int showCommand, FrameRendererFactory createEngine);
+// failure. Uses Shell()'s platform, settings and run mode. Returns what
+// failed in the set-up (one of the texts above), or nullptr after a run.
+const char* RunSaverWindow(WindowHandle hostWindow, int showCommand, FrameRendererFactory createEngine);
 
 }  // namespace vitrelle::shell

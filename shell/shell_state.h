@@ -25,6 +25,8 @@ struct ShellState {
     FrameRenderer* engine = nullptr;
     // Frames RunSaverWindow has drawn and swapped, over the process.
     uint64_t framesDrawn = 0;
+    // What failed in the last run's window or GL set-up, or nullptr.
+    const char* failure = nullptr;
     // The pause after each pass of the frame loop: -1 for kFrameSleepMs.
     int64_t frameDelayMicroseconds = -1;
 };

@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <unistd.h>
 
-#include <cstdlib>
 
 namespace vitrelle::system {
 namespace {
@@ -16,8 +15,34 @@ volatile sig_atomic_t gStopSignal = 0;
 int gReadEnd = -1;
 int gWriteEnd = -1;
 
+// Ends the process as the stop signal would have: the default action, and
+// should that not end it, the shell's status for it. Async-signal-safe.
+void EndAsSignal(int signal) {
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    sigaction(signal, &fallback, nullptr);
+    sigset_t mask;
+    sigemptyset(&mask);
+    sigaddset(&mask, signal);
+    sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+    raise(signal);
+    _exit(128 + signal);
+}
+
+// The watchdog: the program did not end in time after the stop signal, most
+// likely inside a library call that never returns.
+void OnWatchdog(int) {
+    const int signal = gStopSignal;
+    EndAsSignal(signal != 0 ? signal : SIGTERM);
+}
+
 void OnStopSignal(int signal) {
-    gStopSignal = signal;
+    // The first stop signal arms the watchdog; later ones change nothing.
+    if (gStopSignal == 0) {
+        gStopSignal = signal;
+        alarm(kStopWatchdogSeconds);
+    }
     RequestStop();
 }
 
@@ -54,6 +79,10 @@ void StopOnSignals(std::initializer_list<int> signals) {
     action.sa_handler = &OnStopSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
+    struct sigaction watchdog {};
+    watchdog.sa_handler = &OnWatchdog;
+    sigemptyset(&watchdog.sa_mask);
+    sigaction(SIGALRM, &watchdog, nullptr);
     for (int signal : signals) {
         struct sigaction old {};
         if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
@@ -64,9 +93,7 @@ void StopOnSignals(std::initializer_list<int> signals) {
 void EndByStopSignal() {
     const int signal = gStopSignal;
     if (signal == 0) return;
-    ::signal(signal, SIG_DFL);
-    raise(signal);
-    std::_Exit(128 + signal);
+    EndAsSignal(signal);
 }
 
 }  // namespace vitrelle::system

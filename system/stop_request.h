@@ -23,10 +23,17 @@ bool StopRequested();
 // never to be read from. -1 before PrepareStopRequest.
 int StopRequestFd();
 
+// How long the process may take to end after the first stop signal before
+// the watchdog ends it.
+constexpr unsigned kStopWatchdogSeconds = 3;
+
 // Prepares the request and installs, for each of `signals`, a handler that
 // records the signal and calls RequestStop. A signal that the launcher set
 // to be ignored (nohup, a background job) stays ignored. Interrupted system
-// calls restart: whoever waits watches StopRequestFd.
+// calls restart: whoever waits watches StopRequestFd. The first of these
+// signals also arms a watchdog (SIGALRM): should the process still run
+// kStopWatchdogSeconds later, stuck in a call that never returns, it ends
+// as that signal would have ended it.
 void StopOnSignals(std::initializer_list<int> signals);
 
 // After a signal asked to stop, ends the process as that signal would have,

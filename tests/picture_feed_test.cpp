@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
@@ -33,9 +34,11 @@ std::vector<std::string>& Decoded() {
 }
 std::mutex gDecodedMutex;
 
-// A "picture" whose first pixel names its path; files named bad* fail.
+// A "picture" whose first pixel names its path; files named bad* fail, and
+// huge* run out of memory.
 PictureFailure FakeDecode(const char* path, unsigned, SquarePicture* out, int*) {
     const std::string name = std::filesystem::path(path).filename().string();
+    if (name.rfind("huge", 0) == 0) throw std::bad_alloc();
     if (name.rfind("bad", 0) == 0) return name == "bad-unread.jpg" ? PictureFailure::Unreadable : PictureFailure::Damaged;
     std::lock_guard<std::mutex> lock(gDecodedMutex);
     Decoded().push_back(path);
@@ -130,13 +133,16 @@ TEST(PictureFeedTest, TheSameSeedGivesTheSameOrder) {
 
 TEST(PictureFeedTest, ASmallFolderComesOnceWithOneSummaryLine) {
     test::TempDir dir("feed");
-    for (const char* name : {"a.jpg", "b.png", "c/d.jpg", "bad-x.jpg", "bad-unread.jpg"}) Touch(dir.path() + "/" + name);
+    for (const char* name : {"a.jpg", "b.png", "c/d.jpg", "bad-x.jpg", "bad-unread.jpg", "huge.png"})
+        Touch(dir.path() + "/" + name);
     std::vector<std::string> lines;
     PictureFeed feed(Options(dir.path(), &lines));
     EXPECT_EQ(TakeAll(feed, 100).size(), 3u);
     EXPECT_TRUE(feed.Finished());
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "vitrelle: " + dir.path() + ": 3 pictures, 2 files left out (1 damaged or cut short, 1 unreadable)");
+    EXPECT_EQ(lines[0], "vitrelle: " + dir.path() +
+                            ": 3 pictures, 3 files left out (1 damaged or cut short, 1 too large for the memory at "
+                            "hand, 1 unreadable)");
 }
 
 TEST(PictureFeedTest, AFolderThatCannotBeReadSaysWhy) {
@@ -203,6 +209,7 @@ TEST(PictureFeedTest, TheFrameLoopNeverWaitsForADecodeNorDoesTheEnd) {
     SquarePicture picture;
     for (int frame = 0; frame < 100; ++frame) EXPECT_FALSE(feed->TakeReady(&picture));
     feed.reset();  // the decode in progress is not waited for
+    EXPECT_EQ(PictureFeed::WorkersLetGo(), 1);
     // The first round never ended: the summary says what was found.
     EXPECT_EQ(lines, (std::vector<std::string>{"vitrelle: " + dir.path() + ": 3 files found"}));
     {
@@ -210,6 +217,13 @@ TEST(PictureFeedTest, TheFrameLoopNeverWaitsForADecodeNorDoesTheEnd) {
         gOpen = true;
     }
     gGate.notify_all();
+    // The worker let go ends after its decode, without a line, and is
+    // counted out only after its last use of anything: the test program
+    // then ends with no thread of the feed's running.
+    for (int i = 0; i < 10000 && PictureFeed::WorkersLetGo() > 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(PictureFeed::WorkersLetGo(), 0);
+    EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST(PhotoSlotsTest, FillsEverySquareFirstThenReplacesOnCadence) {

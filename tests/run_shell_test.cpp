@@ -6,6 +6,7 @@
 
 #include "shell/run_shell.h"
 #include "shell/saver_settings.h"
+#include "shell/saver_window.h"
 #include "shell/shell_state.h"
 #include "tests/support/fake_shell_platform.h"
 
@@ -152,6 +153,28 @@ TEST_F(RunShellTest, ReadsHappenEvenWithoutKeys) {
     EXPECT_EQ(Run("saver.scr /x"), 0);
     EXPECT_EQ(registry_.calls, (std::vector<std::string>{std::string("OpenKey(") + shell::kSystemKey + ")",
                                                          std::string("OpenKey(") + shell::kOwnKey + ")"}));
+}
+
+// A saver or preview whose GL set-up fails ends with status 1 and names the
+// step; a run after it starts clean.
+TEST_F(RunShellTest, AFailedGlSetUpEndsWithStatusOneAndNamesTheStep) {
+    struct Case {
+        bool createContext, makeCurrent;
+        const char* failure;
+    };
+    const Case cases[] = {{false, true, shell::kCreateContextFailed}, {true, false, shell::kMakeCurrentFailed}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.failure);
+        platform_.createContextSucceeds = c.createContext;
+        platform_.makeCurrentSucceeds = c.makeCurrent;
+        platform_.windowAlive = false;
+        EXPECT_EQ(Run("saver.scr /s"), 1);
+        EXPECT_STREQ(shell::Shell().failure, c.failure);
+    }
+    platform_.createContextSucceeds = platform_.makeCurrentSucceeds = true;
+    registry_.calls.clear();
+    EXPECT_EQ(Run("saver.scr /c"), 0);
+    EXPECT_EQ(shell::Shell().failure, nullptr);
 }
 
 }  // namespace

@@ -28,9 +28,10 @@ protected:
         platform_.cursor = {10, 10};
         platform_.hostWindows[kHost] = shell::Rect{10, 20, 330, 260};
     }
-    void Run(RunMode mode, int showCommand = 5) {
+    // What RunSaverWindow said failed, or nullptr.
+    const char* Run(RunMode mode, int showCommand = 5) {
         UseMode(mode);
-        shell::RunSaverWindow(mode == RunMode::Preview ? kHost : 0, showCommand, &FakeRendererFactory);
+        return shell::RunSaverWindow(mode == RunMode::Preview ? kHost : 0, showCommand, &FakeRendererFactory);
     }
     // Ends the loop after `frames` frames the way the user would: a key in
     // Saver (within the grace), the host's WM_CLOSE in Preview.
@@ -284,10 +285,10 @@ TEST_F(SaverWindowTest, SetPixelFormatFailureInSaverClearsTheRunningState) {
 }
 
 // Without a current context the engine is never made; the run gives up
-// quietly and releases what it holds.
-TEST_F(SaverWindowTest, AContextThatCannotBeMadeOrSelectedEndsTheRunQuietly) {
+// without a message box, releases what it holds and returns what failed.
+TEST_F(SaverWindowTest, AContextThatCannotBeMadeOrSelectedEndsTheRunSayingWhichStepFailed) {
     platform_.createContextSucceeds = false;
-    Run(RunMode::Saver);
+    EXPECT_STREQ(Run(RunMode::Saver), shell::kCreateContextFailed);
     EXPECT_EQ(Only(platform_.calls, {"CreateContext", "MakeCurrent", "ReleaseDC", "DeleteContext", "ShowError",
                                      "SetScreenSaverRunning", "Peek"}),
               (Calls{"SetScreenSaverRunning(1)", "CreateContext(220)", "ReleaseDC(77,220)", "SetScreenSaverRunning(0)"}));
@@ -297,7 +298,7 @@ TEST_F(SaverWindowTest, AContextThatCannotBeMadeOrSelectedEndsTheRunQuietly) {
     platform_.windowAlive = false;
     platform_.createContextSucceeds = true;
     platform_.makeCurrentSucceeds = false;
-    Run(RunMode::Saver);
+    EXPECT_STREQ(Run(RunMode::Saver), shell::kMakeCurrentFailed);
     EXPECT_EQ(Only(platform_.calls, {"CreateContext", "MakeCurrent", "ReleaseDC", "DeleteContext", "ShowError",
                                      "SetScreenSaverRunning", "Peek"}),
               (Calls{"SetScreenSaverRunning(1)", "CreateContext(220)", "MakeCurrent(220,204)", "ReleaseDC(77,220)",
