@@ -16,6 +16,7 @@
 #include "scopes/platonic_scope.h"
 #include "tests/support/engine_fixture.h"
 #include "tests/support/gl_harness.h"
+#include "tests/support/test_scope.h"
 #include "tools/render_options.h"
 
 namespace vitrelle {
@@ -119,6 +120,81 @@ TEST_F(GlowCompositeTest, ShowsWhatTheTwentyLayersShow) {
                         size.width, size.height, run.seed, glowFrames, leastPsnr, mostFar * 100.0);
         }
     }
+}
+
+// The GL state a glow frame leaves for the next one, as far as the overlay
+// touches it.
+struct LeftState {
+    std::vector<GLboolean> enabled;
+    GLint blendSrc = 0, blendDst = 0, texture = 0, viewport[4] = {}, scissor[4] = {};
+    GLfloat colour[4] = {}, clearColour[4] = {};
+};
+
+LeftState ReadLeftState() {
+    LeftState s;
+    for (GLenum cap : {GL_TEXTURE_GEN_S, GL_TEXTURE_GEN_T, GL_TEXTURE_2D, GL_DEPTH_TEST, GL_BLEND, GL_LIGHTING,
+                       GL_SCISSOR_TEST, GL_FOG, GL_CULL_FACE})
+        s.enabled.push_back(glIsEnabled(cap));
+    glGetIntegerv(GL_BLEND_SRC, &s.blendSrc);
+    glGetIntegerv(GL_BLEND_DST, &s.blendDst);
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &s.texture);
+    glGetIntegerv(GL_VIEWPORT, s.viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, s.scissor);
+    glGetFloatv(GL_CURRENT_COLOR, s.colour);
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, s.clearColour);
+    return s;
+}
+
+// A scene that leaves most of the screen, the corner too, at the clear colour.
+void DrawTriangle(test::TestScope&) {
+    glColor3f(1.0f, 0.8f, 0.6f);
+    glBegin(GL_TRIANGLES);
+    glVertex2f(0.0f, 0.0f);
+    glVertex2f(0.0f, -0.5f);
+    glVertex2f(0.5f, 0.0f);
+    glEnd();
+}
+
+// Also on a clear colour that is not black: the corner the sum used shows it again.
+TEST_F(GlowCompositeTest, LeavesTheStateAndThePictureTheLayersLeave) {
+    LeftState left[2];
+    std::vector<uint8_t> pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        VITRELLE_GL_CONTEXT(gl, 320, 256);
+        ResetEngineStateForTest();
+        EngineSeams seams = Seams(&test::TestScopeFactory);
+        seams.glow = i == 0 ? GlowRequest::kLayers : GlowRequest::kComposite;
+        MakeEngine(320, 256, seams);
+        test::TestScope& scope = *test::TestScope::last;
+        scope.usesGlow = true;
+        scope.draw = &DrawTriangle;
+        glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
+        Frame();
+        left[i] = ReadLeftState();
+        pictures[i] = gl.ReadPixels(GL_BACK);
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+        engine_.reset();
+    }
+    EXPECT_EQ(left[1].enabled, left[0].enabled);
+    EXPECT_EQ(left[1].blendSrc, left[0].blendSrc);
+    EXPECT_EQ(left[1].blendDst, left[0].blendDst);
+    EXPECT_EQ(left[1].texture, 0);
+    EXPECT_EQ(left[0].texture, 0);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(left[1].viewport[k], left[0].viewport[k]) << k;
+        EXPECT_EQ(left[1].scissor[k], left[0].scissor[k]) << k;
+        EXPECT_FLOAT_EQ(left[1].colour[k], left[0].colour[k]) << k;
+        EXPECT_FLOAT_EQ(left[1].clearColour[k], left[0].clearColour[k]) << k;
+    }
+    const Difference diff = Compare(pictures[0], pictures[1]);
+    EXPECT_GE(diff.psnr, 45.0);
+    EXPECT_LE(diff.farShare, 0.001);
+    // The corner is the clear colour again, plus the glow's own light there.
+    const test::Rgba corner = test::PixelAt(pictures[1], 320, 5, 5);
+    const test::Rgba reference = test::PixelAt(pictures[0], 320, 5, 5);
+    EXPECT_NEAR(corner.r, reference.r, 2);
+    EXPECT_NEAR(corner.g, reference.g, 2);
+    EXPECT_NEAR(corner.b, reference.b, 2);
 }
 
 TEST(GlowChoice, SoftwareRenderersAreKnownByTheirNames) {
