@@ -146,13 +146,9 @@ LeftState ReadLeftState() {
 }
 
 // A scene that leaves most of the screen, the corner too, at the clear colour.
-void DrawTriangle(test::TestScope&) {
+void DrawSquare(test::TestScope&) {
     glColor3f(1.0f, 0.8f, 0.6f);
-    glBegin(GL_TRIANGLES);
-    glVertex2f(0.0f, 0.0f);
-    glVertex2f(0.0f, -0.5f);
-    glVertex2f(0.5f, 0.0f);
-    glEnd();
+    glRectf(0.0f, -0.5f, 0.5f, 0.0f);
 }
 
 // Also on a clear colour that is not black: the corner the sum used shows it again.
@@ -167,7 +163,7 @@ TEST_F(GlowCompositeTest, LeavesTheStateAndThePictureTheLayersLeave) {
         MakeEngine(320, 256, seams);
         test::TestScope& scope = *test::TestScope::last;
         scope.usesGlow = true;
-        scope.draw = &DrawTriangle;
+        scope.draw = &DrawSquare;
         glClearColor(0.1f, 0.2f, 0.3f, 1.0f);
         Frame();
         left[i] = ReadLeftState();
