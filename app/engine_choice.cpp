@@ -29,12 +29,13 @@ shell::FrameRendererFactory ChosenEngine(const LinuxOptions& options, bool under
     // The daemons start one saver per monitor in the same second: under the
     // daemon each mixes its process id into the seed, for a picture of its own.
     const std::optional<uint32_t> seed = InstanceSeed(underDaemon, std::time(nullptr), getpid());
-    if (options.scope <= 0 && !seed) return &CreateScopeEngine;
+    if (options.scope <= 0 && !seed && !options.glow) return &CreateScopeEngine;
     const int scope = options.scope > 0 ? options.scope : 0;
     std::string photos = xscreensaver::PhotosFolder(options.photos);
     if (photos.empty() && underDaemon && ShowsPictures(scope)) photos = xscreensaver::DaemonImageDirectory();
     return ScopeEngineFactory(
-        scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos, PhotoOrder()), seed);
+        scope, photos.empty() ? ScopeFactoryFn(&ScopeFactory) : UserPhotoScopeFactory(photos, PhotoOrder()), seed,
+        SaverGlowRequest(options.glow));
 }
 
 }  // namespace vitrelle::app

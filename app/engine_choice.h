@@ -10,7 +10,8 @@ namespace vitrelle::app {
 // --scope asks for another scope or the daemon's window needs a seed of its
 // own (InstanceSeed). A scope that shows pictures takes them from --photos,
 // else under the daemon from the picture folder of its settings, else from
-// Photos/ (TGA only); a user's folder in a new order every run.
+// Photos/ (TGA only); a user's folder in a new order every run. The glow's
+// path: --glow, else VITRELLE_GLOW, else the composite on software renderers.
 shell::FrameRendererFactory ChosenEngine(const LinuxOptions& options, bool underDaemon);
 
 }  // namespace vitrelle::app

@@ -37,6 +37,13 @@ bool ParseLinuxOptions(int argc, const char* const* argv, LinuxOptions* options,
             }
             options->photos = argv[i + 1];
             ++i;
+        } else if (arg == "--glow" || arg == "-glow") {
+            options->glow = ParseGlowName(i + 1 < argc ? argv[i + 1] : nullptr);
+            if (!options->glow) {
+                *error = arg + " expects layers or composite";
+                return false;
+            }
+            ++i;
         } else if (arg == "--mirrors") {
             options->useMirrors = 1;
         } else if (arg == "--no-mirrors") {
@@ -64,7 +71,8 @@ std::string OptionText(const std::string& text) { return vitrelle::OptionText(te
 std::string UsageText() {
     return "Usage: vitrelle [/s | /p ID | /c [ID] | /a]\n"
            "       vitrelle [--root] [--window-id ID] [--mirrors | --no-mirrors]\n"
-           "                [--scope N] [--photos DIR] [-fps] [-delay N] [-display D] [/s | /p ID]\n"
+           "                [--scope N] [--photos DIR] [--glow layers|composite]\n"
+           "                [-fps] [-delay N] [-display D] [/s | /p ID]\n"
            "       vitrelle --add-to-xscreensaver | --help | --version\n"
            "\n"
            "Vitrelle, a kaleidoscope screen saver for X11.\n"
@@ -100,6 +108,12 @@ std::string UsageText() {
            OptionText(std::string("the Photos scope's pictures from DIR and its subfolders (under the daemon "
                                   "without it: its imageDirectory, else Photos/ here); ") +
                       kPictureLimits) +
+           "  --glow layers|composite, -glow layers|composite\n"
+           "                         " +
+           OptionText("the glow's twenty layers drawn one by one over the screen, or summed once "
+                      "in a small corner and added as one (much cheaper in software rendering); "
+                      "wins over VITRELLE_GLOW of the same words; without either, the composite "
+                      "on a software renderer (llvmpipe, softpipe), else the layers") +
            "  --add-to-xscreensaver  add \"Vitrelle screen saver\" to the display modes in\n"
            "                         ~/.xscreensaver (starting from the system's list when\n"
            "                         the file sets none), then end\n"

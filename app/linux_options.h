@@ -8,6 +8,9 @@
 //                              DIR (pictures/square_picture.h: PNG, JPEG, WebP,
 //                              HEIF, HEIC and AVIF by their content, TGA by the
 //                              name .tga); an empty DIR counts as not given
+//   --glow layers|composite, -glow ...
+//                              the glow's twenty layers one by one, or summed
+//                              once (engine/glow_choice.h); over VITRELLE_GLOW
 //   --add-to-xscreensaver      add the saver to the daemon's list, then end
 //   --help, --version          print the usage or the version, then end
 // Every other argument keeps its meaning, in order.
@@ -18,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/glow_choice.h"
 #include "xscreensaver/daemon_options.h"
 
 namespace vitrelle::app {
@@ -27,6 +31,7 @@ struct LinuxOptions {
     int useMirrors = -1;  // -1: as stored; 0 or 1: this run's choice
     int scope = -1;       // -1: not given (the saver's own, type 0); else a type of kScopeTypes
     std::string photos;   // empty: not given
+    std::optional<GlowRequest> glow;  // not given: VITRELLE_GLOW, else by the renderer
     bool help = false;
     bool version = false;
     bool addToXScreenSaver = false;

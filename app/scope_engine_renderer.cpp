@@ -1,5 +1,7 @@
 #include "app/scope_engine_renderer.h"
 
+#include <cstdlib>
+
 #include "engine/scope_engine.h"
 
 namespace vitrelle::app {
@@ -18,12 +20,20 @@ private:
 
 }  // namespace
 
-std::unique_ptr<shell::FrameRenderer> CreateScopeEngine(int width, int height, uint32_t scopeTypes) {
-    return std::make_unique<ScopeEngineRenderer>(width, height, scopeTypes);
+GlowRequest SaverGlowRequest(std::optional<GlowRequest> option) {
+    return ChooseGlowRequest(option, std::getenv(kGlowVariable), GlowRequest::kByRenderer);
 }
 
-shell::FrameRendererFactory ScopeEngineFactory(int type, ScopeFactoryFn factory, std::optional<uint32_t> seed) {
+std::unique_ptr<shell::FrameRenderer> CreateScopeEngine(int width, int height, uint32_t scopeTypes) {
     EngineSeams seams;
+    seams.glow = SaverGlowRequest();
+    return std::make_unique<ScopeEngineRenderer>(width, height, scopeTypes, seams);
+}
+
+shell::FrameRendererFactory ScopeEngineFactory(int type, ScopeFactoryFn factory, std::optional<uint32_t> seed,
+                                               GlowRequest glow) {
+    EngineSeams seams;
+    seams.glow = glow;
     seams.factory = std::move(factory);
     seams.scopeType = type;
     seams.fixedSeed = seed.has_value();

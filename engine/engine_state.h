@@ -1,5 +1,5 @@
 // State the engine keeps once per process beside the engine object: the frame
-// clock, the count of forced full frames and the glow texture name. One
+// clock, the count of forced full frames and the glow textures' names. One
 // engine per process behaves exactly as if it were global; tests reset it.
 #pragma once
 
@@ -12,6 +12,8 @@ struct EngineState {
     FrameClock clock;
     int forcedClearFrames = 2;  // the first two frames after start are full
     GLuint glowTexture = 0;
+    GLuint glowSumTexture = 0;  // the composite's sum, made only on that path
+    int glowSumSide = 0;        // the side its level 0 has; 0 while undefined
 };
 
 EngineState& Engine();

@@ -1,6 +1,9 @@
 // Glow feedback: the kaleidoscope drawn into a 128 x 128 corner, copied into a
 // luminance texture, then laid over the frame in zooming, fading layers with
-// additive blending.
+// additive blending. The composite draws the same layers into a small corner
+// instead, whatever the scope's lighting makes of them, and adds that sum
+// once: the layers only add, so clamping the sum once equals clamping after
+// each layer, and only rounding and the magnification differ.
 #include "engine/glow.h"
 
 #include <algorithm>
@@ -28,6 +31,55 @@ void PopOverlayProjection() {
     glPopMatrix();
 }
 
+namespace {
+
+// The state changes that open and close both ways of laying the glow.
+void EnterOverlay(GLuint texture) {
+    glDisable(GL_TEXTURE_GEN_S);
+    glDisable(GL_TEXTURE_GEN_T);
+    glEnable(GL_TEXTURE_2D);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+    glEnable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    PushOverlayProjection();
+}
+
+void LeaveOverlay() {
+    PopOverlayProjection();
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_TEXTURE_2D);
+    glDisable(GL_BLEND);
+    glBindTexture(GL_TEXTURE_2D, 0);
+}
+
+// The whole overlay space, with the texture square [low, high] on it, upright.
+void OverlayQuad(float low, float high) {
+    glTexCoord2f(low, high);
+    glVertex2f(0.0f, 0.0f);
+    glTexCoord2f(low, low);
+    glVertex2f(0.0f, 480.0f);
+    glTexCoord2f(high, low);
+    glVertex2f(640.0f, 480.0f);
+    glTexCoord2f(high, high);
+    glVertex2f(640.0f, 0.0f);
+}
+
+// Calls back each layer's alpha, first to last, as the overlay counts them.
+template <typename Fn>
+void ForEachLayer(int layerCount, float insetStep, Fn&& layer) {
+    const float alphaStep = layerCount > 0 ? 0.2f / static_cast<float>(layerCount) : 0.0f;
+    float inset = 0.0f;
+    float alpha = 0.2f;
+    for (int i = 0; i < layerCount; ++i) {
+        layer(inset, alpha);
+        inset += insetStep;
+        alpha -= alphaStep;
+    }
+}
+
+}  // namespace
+
 void ScopeEngine::CaptureGlow() {
     glViewport(0, 0, kGlowSize, kGlowSize);
     DrawKaleidoscope();
@@ -47,40 +99,69 @@ void ScopeEngine::CaptureGlow() {
 }
 
 void ScopeEngine::DrawGlowOverlay(int layerCount, float insetStep) {
-    glDisable(GL_TEXTURE_GEN_S);
-    glDisable(GL_TEXTURE_GEN_T);
-    glEnable(GL_TEXTURE_2D);
-    glDisable(GL_DEPTH_TEST);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE);
-    glEnable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, Engine().glowTexture);
-    PushOverlayProjection();
-
-    const float alphaStep = layerCount > 0 ? 0.2f / static_cast<float>(layerCount) : 0.0f;
+    EnterOverlay(Engine().glowTexture);
     glBegin(GL_QUADS);
-    float inset = 0.0f;
-    float alpha = 0.2f;
-    for (int layer = 0; layer < layerCount; ++layer) {
+    ForEachLayer(layerCount, insetStep, [](float inset, float alpha) {
         glColor4f(1.0f, 1.0f, 1.0f, alpha);
-        const float far = 1.0f - inset;
-        glTexCoord2f(inset, far);
-        glVertex2f(0.0f, 0.0f);
-        glTexCoord2f(inset, inset);
-        glVertex2f(0.0f, 480.0f);
-        glTexCoord2f(far, inset);
-        glVertex2f(640.0f, 480.0f);
-        glTexCoord2f(far, far);
-        glVertex2f(640.0f, 0.0f);
-        inset += insetStep;
-        alpha -= alphaStep;
-    }
+        OverlayQuad(inset, 1.0f - inset);
+    });
     glEnd();
+    LeaveOverlay();
+}
 
-    PopOverlayProjection();
-    glEnable(GL_DEPTH_TEST);
-    glDisable(GL_TEXTURE_2D);
-    glDisable(GL_BLEND);
-    glBindTexture(GL_TEXTURE_2D, 0);
+int ScopeEngine::GlowSumSide() const {
+    // A smaller sum, magnified further, no longer keeps the picture.
+    const bool fits = width >= kGlowSumSize && height >= kGlowSumSize;
+    return glowPath == GlowPath::kComposite && fits ? kGlowSumSize : 0;
+}
+
+void ScopeEngine::SumGlowLayers(int side) {
+    EngineState& state = Engine();
+    // Everything the layers change is put back, so that the full-size draw
+    // starts from the state the capture left, as it does without the sum.
+    glPushAttrib(GL_ALL_ATTRIB_BITS);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, side, side);
+    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glViewport(0, 0, side, side);
+    DrawGlowOverlay(kGlowLayers, kGlowInsetStep);
+    glBindTexture(GL_TEXTURE_2D, state.glowSumTexture);
+    if (state.glowSumSide == side) {
+        glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, side, side);
+    } else {
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 0, 0, side, side, 0);
+        state.glowSumSide = side;
+    }
+    glPopAttrib();
+
+    // The corner back to the capture's clear colour (depth was not written).
+    glPushAttrib(GL_SCISSOR_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, side, side);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glPopAttrib();
+}
+
+void ScopeEngine::AddGlowSum() {
+    EnterOverlay(Engine().glowSumTexture);
+    // The sum holds the lit, fogged layers already: added as it is.
+    glPushAttrib(GL_ENABLE_BIT | GL_COLOR_BUFFER_BIT | GL_CURRENT_BIT);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_FOG);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_COLOR_MATERIAL);
+    glBlendFunc(GL_ONE, GL_ONE);
+    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+    glBegin(GL_QUADS);
+    OverlayQuad(0.0f, 1.0f);
+    glEnd();
+    glPopAttrib();
+    // The current colour the twenty layers leave: the last one's.
+    float lastAlpha = 0.0f;
+    ForEachLayer(kGlowLayers, kGlowInsetStep, [&lastAlpha](float, float alpha) { lastAlpha = alpha; });
+    glColor4f(1.0f, 1.0f, 1.0f, lastAlpha);
+    LeaveOverlay();
 }
 
 }  // namespace vitrelle

@@ -63,10 +63,16 @@ bool ScopeEngine::RenderFrame(uint32_t flags) {
 
     AnimateStep();
     CompileSceneList();
-    if (s.UsesGlow()) CaptureGlow();
+    int summed = 0;  // the composite's side when this frame's layers are summed
+    if (s.UsesGlow()) {
+        CaptureGlow();
+        summed = GlowSumSide();
+        if (summed > 0) SumGlowLayers(summed);
+    }
     DrawKaleidoscope();
     const bool glow = s.UsesGlow();
-    if (glow) DrawGlowOverlay(kGlowLayers, kGlowInsetStep);
+    if (glow && summed > 0) AddGlowSum();
+    else if (glow) DrawGlowOverlay(kGlowLayers, kGlowInsetStep);
 
     // Will the next frame draw over this one? Its decision will see the
     // answers the scope gives now that Animate has run.

@@ -23,6 +23,15 @@ void CreateGlowTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
 }
 
+// Its level 0 is defined by the first sum, at the side that sum has.
+void CreateGlowSumTexture() {
+    EngineState& state = Engine();
+    glGenTextures(1, &state.glowSumTexture);
+    glBindTexture(GL_TEXTURE_2D, state.glowSumTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+}
+
 }  // namespace
 
 void ScopeEngine::SetViewport(int viewWidth, int viewHeight) {
@@ -66,6 +75,8 @@ ScopeEngine::ScopeEngine(int viewWidth, int viewHeight, int scopeTypes, const En
 
     Engine().clock.StartClock();
     CreateGlowTexture();
+    glowPath = ResolveGlowPath(seams.glow, reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (glowPath == GlowPath::kComposite) CreateGlowSumTexture();
 }
 
 // The scope goes with its unique_ptr; GL objects go with the context.

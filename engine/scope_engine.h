@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/glow_choice.h"
 #include "scopes/engine_view.h"
 #include "scopes/mirror_config.h"
 #include "scopes/scope.h"
@@ -20,6 +21,8 @@ constexpr uint32_t kFlagMirrorsOn = 0x10000;
 constexpr int kGlowLayers = 20;
 constexpr float kGlowInsetStep = 0.02f;
 constexpr int kGlowSize = 128;  // pixels, square
+// The composite's sum, square; a smaller window (a preview) gets the layers.
+constexpr int kGlowSumSize = 256;
 
 // What tests and tools may vary; the saver uses the defaults.
 struct EngineSeams {
@@ -27,6 +30,7 @@ struct EngineSeams {
     int scopeType = 0;
     bool fixedSeed = false;  // otherwise seeded from the calendar time
     uint32_t seed = 0;
+    GlowRequest glow = GlowRequest::kLayers;  // the twenty layers, the reference
 };
 
 class ScopeEngine final : public EngineView {
@@ -48,6 +52,13 @@ public:
     void DrawKaleidoscope();
     void CaptureGlow();
     void DrawGlowOverlay(int layerCount, float insetStep);
+    // The composite: the twenty layers summed in the side x side corner and
+    // copied into the sum texture (after the capture), then that added once
+    // over the whole window (where the layers would be drawn).
+    void SumGlowLayers(int side);
+    void AddGlowSum();
+    // The sum's side for this window on the composite path; 0: the layers.
+    int GlowSumSide() const;
 
     void PickRandomMirror() override;
     void SetMirror(int index) override;
@@ -61,6 +72,7 @@ public:
     int scopeType = 0;
     // width, height, currentMirror, framesPerSecond, elapsedSeconds: EngineView's.
     bool mirrorsOn = true;
+    GlowPath glowPath = GlowPath::kLayers;  // chosen at creation from the request and GL_RENDERER
 
 private:
     // The scope in use: the owned one, or a do-nothing scope when the factory

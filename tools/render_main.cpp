@@ -115,6 +115,8 @@ int main(int argc, char** argv) {
     seams.scopeType = options.scope;
     seams.fixedSeed = true;
     seams.seed = options.seed;
+    seams.glow = vitrelle::ChooseGlowRequest(options.glow, std::getenv(vitrelle::kGlowVariable),
+                                             vitrelle::GlowRequest::kLayers);
     auto engine = std::make_unique<vitrelle::ScopeEngine>(options.width, options.height, 1 << options.scope, seams);
     if (!engine->scope) return Fail("scope type " + std::to_string(options.scope) + " is not available", 1);
     // A user's folder says itself what it held (pictures/picture_feed.h).

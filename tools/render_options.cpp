@@ -77,6 +77,11 @@ std::string RenderUsage() {
                           "; one line on standard error names the folder, how many pictures it held and how "
                           "many files were left out and why",
                       18, 95) +
+           "  --glow PATH     " +
+           OptionText("the glow's twenty layers drawn one by one (layers, the default: the reference "
+                      "picture) or summed once in a small corner and added as one (composite, as the "
+                      "saver draws on software renderers); wins over VITRELLE_GLOW of the same words",
+                      18, 95) +
            "  --timing        print the median and 95th percentile frame time\n"
            "  --help          show this help\n"
            "\n"
@@ -129,6 +134,10 @@ bool ParseRenderOptions(int argc, const char* const* argv, RenderOptions* option
                 case SizeResult::kNotASize: return bad("expects WIDTHxHEIGHT, for example 1280x720");
                 case SizeResult::kOutOfRange: return bad("each side must be from 1 to 16384 pixels");
             }
+            ++i;
+        } else if (arg == "--glow") {
+            o.glow = ParseGlowName(value);
+            if (!o.glow) return bad("expects layers or composite");
             ++i;
         } else if (arg == "--out" || arg == "--photos") {
             if (value == nullptr || *value == '\0') return bad("expects a folder");

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+
+#include "engine/glow_choice.h"
 
 namespace vitrelle::tools {
 
@@ -22,6 +25,7 @@ struct RenderOptions {
     int every = 0;  // write every k-th frame; 0: only the last
     std::string outDir = ".";
     std::string photosDir;  // empty: the Photos scope's own folder
+    std::optional<GlowRequest> glow;  // not given: VITRELLE_GLOW, else the twenty layers
     bool timing = false;    // print frame-time statistics
     bool help = false;
 };
