@@ -74,8 +74,8 @@ char** DecoderEnvironment() {
     static std::vector<char*> pointers;
     static std::once_flag once;
     std::call_once(once, [] {
-#if defined(__SANITIZE_ADDRESS__)
-        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS"}) {
+#if defined(VITRELLE_SANITIZED)
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"}) {
             if (const char* value = std::getenv(name)) kept.push_back(std::string(name) + "=" + value);
         }
 #endif
@@ -150,7 +150,7 @@ int Start(const DecoderProgram& program, const char* path, unsigned maxSide, int
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, writeEnd, 1);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VITRELLE_SANITIZED)
     // A sanitizer build keeps standard error for the sanitizers' reports.
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
 #endif

@@ -8,6 +8,13 @@
 // runs out of memory or time as such.
 #pragma once
 
+// The sanitizers reserve terabytes of address space before main: their
+// builds set the decoder no address-space limit, and keep its standard error
+// for their reports.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VITRELLE_SANITIZED 1
+#endif
+
 #include <cstdint>
 #include <string>
 

@@ -62,8 +62,7 @@ void SetLimits() {
     Limit(RLIMIT_CORE, 0, 0);
     // SIGXCPU at the soft limit ends it; SIGKILL a second later if not.
     Limit(RLIMIT_CPU, kDecoderCpuSeconds, kDecoderCpuSeconds + 1);
-#if !defined(__SANITIZE_ADDRESS__)
-    // AddressSanitizer has reserved terabytes of address space already.
+#if !defined(VITRELLE_SANITIZED)
     Limit(RLIMIT_AS, kDecoderAddressSpaceBytes, kDecoderAddressSpaceBytes);
 #endif
     // Ends with the saver's thread that started it.

@@ -85,11 +85,11 @@ TEST(DecoderProcessTest, GivesWhatTheDecoderInThisProcessGives) {
     EXPECT_TRUE(NoChildLeft());
 }
 
-// The hog's limit is the address space, which AddressSanitizer has taken
-// already: the sanitizer build leaves it out.
+// The hog's limit is the address space, which the sanitizers have taken
+// already: their builds leave it out.
 std::vector<Case> Misbehaviours() {
     std::vector<Case> cases = {{"crash.jpg", PictureFailure::Damaged}, {"hang.jpg", PictureFailure::TooSlow}};
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(VITRELLE_SANITIZED)
     cases.push_back({"hog.jpg", PictureFailure::OutOfMemory});
 #endif
     return cases;
