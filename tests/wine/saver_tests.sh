@@ -90,6 +90,14 @@ SaverExits() {
   return 1
 }
 SaverRunning() { [ -n "${saverPid:-}" ] && [ ! -f "$testDir/saver.rc" ]; }
+# What became of a saver that showed no window, for its FAIL line.
+SaverState() {
+  if [ -f "$testDir/saver.rc" ]; then
+    echo "it ended with status $(cat "$testDir/saver.rc")"
+  else
+    echo "it still runs, without that window"
+  fi
+}
 StopSaver() {
   if SaverRunning; then
     kill "$saverPid" 2>/dev/null
@@ -198,7 +206,7 @@ if window=$(XWindow SaverWindow 60); then
   check "a key closes the saver within the grace period, exit code 0" SaverExits 20
   check "SaverWindow is gone" NoXWindow SaverWindow
 else
-  fail "/s opens SaverWindow"
+  fail "/s opens SaverWindow ($(SaverState))"
 fi
 StopSaver
 
@@ -224,7 +232,7 @@ for entry in "${thresholdCases[@]}"; do
     xdotool mousemove $((300 + threshold + 1)) $((200 + threshold))
     check "$name: one pixel more on one axis closes it, exit code 0" SaverExits 20
   else
-    fail "$name: /s opens SaverWindow"
+    fail "$name: /s opens SaverWindow ($(SaverState))"
   fi
   StopSaver
 done
