@@ -1,8 +1,8 @@
 // Reads the items of the meta box (iinf, iloc, iprp with ipco and ipma,
 // idat) and, for each, the size it decodes to: a grid's or an overlay's
 // canvas, the HEVC sequence parameter sets of an hvc1 item (in its hvcC box
-// and at the head of its data) and the AV1 sequence headers of an av01 item
-// (in its av1C box and in its data). Only an item's first extent is read.
+// and among its NAL units) and the AV1 sequence headers of an av01 item
+// (in its av1C box and in its data).
 // Anything damaged ends that part's reading quietly: the decoder reports it.
 #include "pictures/heif_coded_size.h"
 
@@ -265,10 +265,25 @@ private:
     size_t at_ = 0;
 };
 
+// The payload of the first box of that type; none when there is none.
+Bytes FirstBox(Bytes bytes, const char* type) {
+    Boxes boxes(bytes);
+    Box box;
+    while (boxes.Next(&box))
+        if (box.Is(type)) return box.payload;
+    return {};
+}
+
 // A full box's payload after its version and flags.
 Bytes AfterVersion(Bytes payload) {
     return payload.size < 4 ? Bytes{} : Bytes{payload.data + 4, payload.size - 4};
 }
+
+// One extent of an item's data.
+struct Extent {
+    uint64_t offset = 0;
+    uint64_t length = 0;  // 0: to the end
+};
 
 // What the meta box says of one item.
 struct Item {
@@ -276,8 +291,8 @@ struct Item {
     char type[4] = {};
     bool located = false;
     unsigned construction = 0;  // 0: in the file, 1: in idat
-    uint64_t offset = 0;        // of its first extent
-    uint64_t length = 0;        // 0: to the end
+    std::vector<Extent> extents;       // the first kMaxExtents of them
+    uint64_t dataLength = 0;           // of all its extents, as the decoder reads them
     std::vector<unsigned> properties;  // 1-based indexes into ipco
 };
 
@@ -294,6 +309,10 @@ struct Meta {
 
 // The item table caps what a hostile file can make this walk do.
 constexpr size_t kMaxItems = 20000;
+// Extents kept of one item, and read in the whole location table (where
+// offsets and lengths of no bytes make an extent cost nothing to write).
+constexpr size_t kMaxExtents = 64;
+constexpr uint64_t kMaxLocationEntries = uint64_t(1) << 20;
 
 void ReadItemInfo(Bytes payload, Meta* meta) {
     if (payload.size < 4) return;
@@ -315,7 +334,9 @@ void ReadItemInfo(Bytes payload, Meta* meta) {
     }
 }
 
-void ReadItemLocations(Bytes payload, Meta* meta) {
+// sourceSizes: of the file and of idat, which construction methods 0 and 1
+// read from.
+void ReadItemLocations(Bytes payload, const uint64_t sourceSizes[2], Meta* meta) {
     if (payload.size < 4) return;
     const unsigned version = payload.data[0];
     Cursor c(payload.data + 4, payload.size - 4);
@@ -325,59 +346,87 @@ void ReadItemLocations(Bytes payload, Meta* meta) {
     const unsigned baseSize = moreSizes >> 4;
     const unsigned indexSize = version == 1 || version == 2 ? moreSizes & 0xFu : 0;
     const uint64_t count = c.Read(version < 2 ? 2 : 4);
+    uint64_t entries = 0;
     for (uint64_t i = 0; i < count && i < kMaxItems && !c.Failed(); ++i) {
         const uint32_t id = uint32_t(c.Read(version < 2 ? 2 : 4));
         const unsigned construction = version == 1 || version == 2 ? unsigned(c.Read(2)) & 0xFu : 0;
         c.Read(2);  // data_reference_index
         const uint64_t base = c.Read(baseSize);
         const unsigned extents = unsigned(c.Read(2));
+        // libheif takes an item's first entry and reads all its extents, one
+        // after another.
+        Item* item = meta->Find(id);
+        const bool first = item != nullptr && !item->located;
+        if (first) {
+            item->located = true;
+            item->construction = construction;
+        }
         for (unsigned e = 0; e < extents && !c.Failed(); ++e) {
+            if (++entries > kMaxLocationEntries) return;
             c.Read(indexSize);
             const uint64_t offset = c.Read(offsetSize);
             const uint64_t length = c.Read(lengthSize);
-            Item* item = meta->Find(id);
-            if (e == 0 && item != nullptr && !c.Failed()) {
-                item->located = true;
-                item->construction = construction;
-                item->offset = base + offset;
-                item->length = length;
-            }
+            if (!first || c.Failed()) continue;
+            // An extent past the end fails before any is read; those inside
+            // are gathered.
+            const uint64_t source = construction < 2 ? sourceSizes[construction] : 0;
+            if (base <= source && offset <= source - base && length <= source - base - offset)
+                item->dataLength = length > UINT64_MAX - item->dataLength ? UINT64_MAX : item->dataLength + length;
+            if (item->extents.size() < kMaxExtents && offset <= UINT64_MAX - base)
+                item->extents.push_back({base + offset, length});
         }
     }
 }
 
+// Only the properties that say what a stream decodes to are kept.
+bool SizesStream(const Box& property) { return property.Is("hvcC") || property.Is("av1C"); }
+
 void ReadProperties(Bytes payload, Meta* meta) {
+    // libheif reads the first ipco, and every ipma.
+    Boxes properties(FirstBox(payload, "ipco"));
+    Box property;
+    while (properties.Next(&property) && meta->properties.size() < kMaxItems) meta->properties.push_back(property);
     Boxes boxes(payload);
     Box box;
     while (boxes.Next(&box)) {
-        if (box.Is("ipco")) {
-            Boxes properties(box.payload);
-            Box property;
-            while (properties.Next(&property) && meta->properties.size() < kMaxItems) meta->properties.push_back(property);
-        } else if (box.Is("ipma") && box.payload.size >= 4) {
-            const unsigned version = box.payload.data[0];
-            const bool wide = (box.payload.data[3] & 1u) != 0;
-            Cursor c(box.payload.data + 4, box.payload.size - 4);
-            const uint64_t entries = c.Read(4);
-            for (uint64_t i = 0; i < entries && i < kMaxItems && !c.Failed(); ++i) {
-                Item* item = meta->Find(uint32_t(c.Read(version < 1 ? 2 : 4)));
-                const unsigned associations = unsigned(c.Read(1));
-                for (unsigned a = 0; a < associations && !c.Failed(); ++a) {
-                    const unsigned index = unsigned(c.Read(wide ? 2 : 1)) & (wide ? 0x7FFFu : 0x7Fu);
-                    if (item != nullptr && item->properties.size() < 64) item->properties.push_back(index);
-                }
+        if (!box.Is("ipma") || box.payload.size < 4) continue;
+        const unsigned version = box.payload.data[0];
+        const bool wide = (box.payload.data[3] & 1u) != 0;
+        Cursor c(box.payload.data + 4, box.payload.size - 4);
+        const uint64_t entries = c.Read(4);
+        for (uint64_t i = 0; i < entries && i < kMaxItems && !c.Failed(); ++i) {
+            Item* item = meta->Find(uint32_t(c.Read(version < 1 ? 2 : 4)));
+            const unsigned associations = unsigned(c.Read(1));
+            for (unsigned a = 0; a < associations && !c.Failed(); ++a) {
+                const unsigned index = unsigned(c.Read(wide ? 2 : 1)) & (wide ? 0x7FFFu : 0x7Fu);
+                if (item == nullptr || index == 0 || index > meta->properties.size() ||
+                    !SizesStream(meta->properties[index - 1]))
+                    continue;
+                std::vector<unsigned>& kept = item->properties;
+                if (kept.size() < 64 && std::find(kept.begin(), kept.end(), index) == kept.end()) kept.push_back(index);
             }
         }
     }
 }
 
-// The first extent of an item's data, within the file or idat.
-Bytes ItemData(const Item& item, Bytes file, Bytes idat) {
-    if (!item.located || item.construction > 1) return {};
+// An item's data as the decoder reads it, its extents one after another
+// (copied into *joined when there are several).
+Bytes ItemData(const Item& item, Bytes file, Bytes idat, std::vector<uint8_t>* joined) {
+    if (!item.located || item.construction > 1 || item.extents.empty()) return {};
     const Bytes from = item.construction == 0 ? file : idat;
-    if (item.offset > from.size) return {};
-    const uint64_t left = from.size - item.offset;
-    return {from.data + item.offset, size_t(item.length == 0 || item.length > left ? left : item.length)};
+    auto extentBytes = [&](const Extent& extent) -> Bytes {
+        if (extent.offset > from.size) return {};
+        const uint64_t left = from.size - extent.offset;
+        return {from.data + extent.offset, size_t(extent.length == 0 || extent.length > left ? left : extent.length)};
+    };
+    if (item.extents.size() == 1) return extentBytes(item.extents[0]);
+    joined->clear();
+    for (const Extent& extent : item.extents) {
+        const Bytes part = extentBytes(extent);
+        if (joined->size() + part.size > from.size) break;  // overlapping extents: enough read
+        joined->insert(joined->end(), part.data, part.data + part.size);
+    }
+    return {joined->data(), joined->size()};
 }
 
 // A grid's or an overlay's canvas: after version and flags (and an
@@ -393,8 +442,8 @@ uint64_t CanvasPixels(Bytes data, bool overlay) {
     return c.Failed() ? 0 : width * height;
 }
 
-// The parameter-set NAL units at the head of an HEVC item's data, each
-// after a length of lengthSize bytes, up to the first coded slice.
+// The sequence parameter sets among an HEVC item's NAL units, each after a
+// length of lengthSize bytes (a set after a slice still takes effect).
 uint64_t HevcDataPixels(Bytes data, unsigned lengthSize) {
     uint64_t largest = 0;
     Cursor c(data.data, data.size);
@@ -402,7 +451,6 @@ uint64_t HevcDataPixels(Bytes data, unsigned lengthSize) {
         const uint64_t length = c.Read(lengthSize);
         if (c.Failed() || length == 0 || length > c.Left()) break;
         const unsigned type = (c.Here()[0] >> 1) & 0x3Fu;
-        if (type < 32) break;  // a slice: the parameter sets come before
         if (type == kHevcSps) largest = std::max(largest, HevcSpsPixels(c.Here(), size_t(length)));
         c = Cursor(c.Here() + length, c.Left() - size_t(length));
     }
@@ -410,7 +458,11 @@ uint64_t HevcDataPixels(Bytes data, unsigned lengthSize) {
 }
 
 uint64_t ItemPixels(const Item& item, const Meta& meta, Bytes file) {
-    const Bytes data = ItemData(item, file, meta.idat);
+    // Data longer than what holds it is only ever a hostile file's: the
+    // decoder would gather it all into memory before finding it damaged.
+    if (item.dataLength > (item.construction == 0 ? file.size : meta.idat.size)) return UINT64_MAX;
+    std::vector<uint8_t> joined;
+    const Bytes data = ItemData(item, file, meta.idat, &joined);
     const std::string type(item.type, 4);
     if (type == "grid") return CanvasPixels(data, false);
     if (type == "iovl") return CanvasPixels(data, true);
@@ -432,18 +484,16 @@ uint64_t ItemPixels(const Item& item, const Meta& meta, Bytes file) {
 }
 
 uint64_t MetaPixels(Bytes meta, Bytes file) {
+    // libheif reads the first box of each kind and ignores the rest.
+    const Bytes iinf = FirstBox(meta, "iinf"), iloc = FirstBox(meta, "iloc");
+    const Bytes iprp = FirstBox(meta, "iprp"), idat = FirstBox(meta, "idat");
     Meta m;
-    Boxes boxes(meta);
-    Box box;
     // iinf names the items that iloc and ipma then describe.
-    while (boxes.Next(&box))
-        if (box.Is("iinf")) ReadItemInfo(box.payload, &m);
-    boxes = Boxes(meta);
-    while (boxes.Next(&box)) {
-        if (box.Is("iloc")) ReadItemLocations(box.payload, &m);
-        else if (box.Is("iprp")) ReadProperties(box.payload, &m);
-        else if (box.Is("idat")) m.idat = box.payload;
-    }
+    ReadItemInfo(iinf, &m);
+    const uint64_t sourceSizes[2] = {file.size, idat.size};
+    ReadItemLocations(iloc, sourceSizes, &m);
+    ReadProperties(iprp, &m);
+    m.idat = idat;
     uint64_t largest = 0;
     for (const Item& item : m.items) largest = std::max(largest, ItemPixels(item, m, file));
     return largest;

@@ -527,6 +527,39 @@ TEST(SquarePicture, HostileFilesSayWhatIsWrong) {
     EXPECT_EQ(error, ENOENT);
 }
 
+// An ISO box: its size, type and payload.
+std::vector<uint8_t> IsoBox(const char* type, const std::vector<uint8_t>& payload) {
+    std::vector<uint8_t> box = WithBigEndian(std::vector<uint8_t>(8), 0, uint32_t(payload.size() + 8));
+    std::memcpy(&box[4], type, 4);
+    box.insert(box.end(), payload.begin(), payload.end());
+    return box;
+}
+
+// A HEIF file of one hvc1 item whose data is the whole file, extents times
+// over: a decoder gathers every extent into memory before it decodes.
+std::vector<uint8_t> HeifItemOfRepeatedExtents(unsigned extents) {
+    const std::vector<uint8_t> infe = IsoBox("infe", {2, 0, 0, 0, 0, 1, 0, 0, 'h', 'v', 'c', '1', 0});
+    std::vector<uint8_t> iinf = {0, 0, 0, 0, 0, 1};
+    iinf.insert(iinf.end(), infe.begin(), infe.end());
+    // Version 0, offsets and lengths of 4 bytes, one item of `extents` extents.
+    std::vector<uint8_t> iloc = {0, 0, 0, 0, 0x44, 0x00, 0, 1, 0, 1, 0, 0, uint8_t(extents >> 8), uint8_t(extents)};
+    const std::vector<uint8_t> ftyp = IsoBox("ftyp", {'h', 'e', 'i', 'c', 0, 0, 0, 0, 'm', 'i', 'f', '1'});
+    const size_t ilocSize = 8 + iloc.size() + 8 * size_t(extents);
+    const size_t fileSize = ftyp.size() + 8 + 4 + IsoBox("iinf", iinf).size() + ilocSize;
+    for (unsigned e = 0; e < extents; ++e) {
+        iloc.resize(iloc.size() + 8);
+        const std::vector<uint8_t> length = WithBigEndian(std::vector<uint8_t>(4), 0, uint32_t(fileSize));
+        std::copy(length.begin(), length.end(), iloc.end() - 4);
+    }
+    std::vector<uint8_t> meta = {0, 0, 0, 0};
+    for (const std::vector<uint8_t>& box : {IsoBox("iinf", iinf), IsoBox("iloc", iloc)})
+        meta.insert(meta.end(), box.begin(), box.end());
+    std::vector<uint8_t> file = ftyp;
+    const std::vector<uint8_t> metaBox = IsoBox("meta", meta);
+    file.insert(file.end(), metaBox.begin(), metaBox.end());
+    return file;
+}
+
 // The coded size is read from the streams' own parameter sets, whatever the
 // ispe boxes claim; a stream coded past the limit is refused before libheif
 // decodes it (the fuzzer's input codes hundreds of megabytes of planes behind
@@ -538,8 +571,10 @@ TEST(SquarePicture, HeifDecodedSizeComesFromTheStreamsAndCanvasesNotTheirIspe) {
     for (size_t at = Find(heic, "ispe"); at + 16 <= smallIspe.size(); ++at)
         if (std::memcmp(&smallIspe[at], "ispe", 4) == 0)
             smallIspe = WithBigEndian(WithBigEndian(smallIspe, at + 8, 16), at + 12, 16);
-    const std::vector<uint8_t> oversized = test::ReadBytes(std::string(VITRELLE_TEST_DATA) +
-                                                           "/../fuzz/heif/regressions/oom-cf5798b87deebb5d07eb87024ef3ee80eb1d3e27");
+    const std::string regressions = std::string(VITRELLE_TEST_DATA) + "/../fuzz/heif/regressions/";
+    const std::vector<uint8_t> oversized = test::ReadBytes(regressions + "oom-cf5798b87deebb5d07eb87024ef3ee80eb1d3e27");
+    // Its grid canvas is in the first of two idat boxes, the one libheif reads.
+    const std::vector<uint8_t> twoIdats = test::ReadBytes(regressions + "oom-0d14c4348569456bfb9a28202171e2d9ec12996f");
     // x265 codes whole blocks: a 64 x 48 picture may be coded at 64 x 64.
     struct Case {
         const char* label;
@@ -553,6 +588,9 @@ TEST(SquarePicture, HeifDecodedSizeComesFromTheStreamsAndCanvasesNotTheirIspe) {
         {"a HEIC cut before its properties", Cut(heic, 40), 0, 0},
         {"no boxes", {'h', 'i'}, 0, 0},
         {"the fuzzer's grid of 21065 x 17990", oversized, kHeifMaxPixels + 1, UINT64_MAX},
+        {"the fuzzer's grid behind a second idat", twoIdats, kHeifMaxPixels + 1, UINT64_MAX},
+        {"one extent of the whole file", HeifItemOfRepeatedExtents(1), 0, 0},
+        {"the whole file 3000 times over", HeifItemOfRepeatedExtents(3000), kHeifMaxPixels + 1, UINT64_MAX},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.label);
@@ -560,9 +598,10 @@ TEST(SquarePicture, HeifDecodedSizeComesFromTheStreamsAndCanvasesNotTheirIspe) {
         EXPECT_GE(pixels, c.least);
         EXPECT_LE(pixels, c.most);
         SquarePicture picture;
-        if (c.least > kHeifMaxPixels)
+        if (c.least > kHeifMaxPixels) {
             EXPECT_EQ(DecodeSquarePictureFromMemory(c.bytes.data(), c.bytes.size(), 1024, &picture),
                       PictureFailure::TooLarge);
+        }
     }
     EXPECT_EQ(LargestDecodedPixels(heic.data(), heic.size()), LargestDecodedPixels(smallIspe.data(), smallIspe.size()));
 }
