@@ -233,6 +233,7 @@ struct Bytes {
 struct Box {
     char type[4] = {};
     Bytes payload;
+    size_t header = 8;
     bool Is(const char* name) const { return std::memcmp(type, name, 4) == 0; }
 };
 
@@ -256,6 +257,7 @@ public:
         if (size < header || size > left) return false;
         std::memcpy(box->type, p + 4, 4);
         box->payload = {p + header, size_t(size) - header};
+        box->header = header;
         at_ += size_t(size);
         return true;
     }
@@ -265,12 +267,12 @@ private:
     size_t at_ = 0;
 };
 
-// The payload of the first box of that type; none when there is none.
-Bytes FirstBox(Bytes bytes, const char* type) {
+// The first box of that type; an empty one when there is none.
+Box FirstBox(Bytes bytes, const char* type) {
     Boxes boxes(bytes);
     Box box;
     while (boxes.Next(&box))
-        if (box.Is(type)) return box.payload;
+        if (box.Is(type)) return box;
     return {};
 }
 
@@ -383,7 +385,7 @@ bool SizesStream(const Box& property) { return property.Is("hvcC") || property.I
 
 void ReadProperties(Bytes payload, Meta* meta) {
     // libheif reads the first ipco, and every ipma.
-    Boxes properties(FirstBox(payload, "ipco"));
+    Boxes properties(FirstBox(payload, "ipco").payload);
     Box property;
     while (properties.Next(&property) && meta->properties.size() < kMaxItems) meta->properties.push_back(property);
     Boxes boxes(payload);
@@ -485,8 +487,16 @@ uint64_t ItemPixels(const Item& item, const Meta& meta, Bytes file) {
 
 uint64_t MetaPixels(Bytes meta, Bytes file) {
     // libheif reads the first box of each kind and ignores the rest.
-    const Bytes iinf = FirstBox(meta, "iinf"), iloc = FirstBox(meta, "iloc");
-    const Bytes iprp = FirstBox(meta, "iprp"), idat = FirstBox(meta, "idat");
+    const Bytes iinf = FirstBox(meta, "iinf").payload, iloc = FirstBox(meta, "iloc").payload;
+    const Bytes iprp = FirstBox(meta, "iprp").payload;
+    // libheif bounds what an item reads from idat by the box's whole size,
+    // header included: up to that many bytes past its end are read as well.
+    const Box idatBox = FirstBox(meta, "idat");
+    Bytes idat = idatBox.payload;
+    if (idat.data != nullptr) {
+        const size_t inFile = size_t(file.data + file.size - idat.data);
+        idat.size = std::min(idat.size + idatBox.header, inFile);
+    }
     Meta m;
     // iinf names the items that iloc and ipma then describe.
     ReadItemInfo(iinf, &m);

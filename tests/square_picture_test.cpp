@@ -575,6 +575,9 @@ TEST(SquarePicture, HeifDecodedSizeComesFromTheStreamsAndCanvasesNotTheirIspe) {
     const std::vector<uint8_t> oversized = test::ReadBytes(regressions + "oom-cf5798b87deebb5d07eb87024ef3ee80eb1d3e27");
     // Its grid canvas is in the first of two idat boxes, the one libheif reads.
     const std::vector<uint8_t> twoIdats = test::ReadBytes(regressions + "oom-0d14c4348569456bfb9a28202171e2d9ec12996f");
+    // Its grid's size is read from the 7 bytes after its idat box, which
+    // libheif reads as the item's.
+    const std::vector<uint8_t> pastIdat = test::ReadBytes(regressions + "oom-4d5c598a1402bca6a7eb600435897a91ee5fd356");
     // x265 codes whole blocks: a 64 x 48 picture may be coded at 64 x 64.
     struct Case {
         const char* label;
@@ -589,6 +592,7 @@ TEST(SquarePicture, HeifDecodedSizeComesFromTheStreamsAndCanvasesNotTheirIspe) {
         {"no boxes", {'h', 'i'}, 0, 0},
         {"the fuzzer's grid of 21065 x 17990", oversized, kHeifMaxPixels + 1, UINT64_MAX},
         {"the fuzzer's grid behind a second idat", twoIdats, kHeifMaxPixels + 1, UINT64_MAX},
+        {"the fuzzer's grid read past its idat", pastIdat, kHeifMaxPixels + 1, UINT64_MAX},
         {"one extent of the whole file", HeifItemOfRepeatedExtents(1), 0, 0},
         {"the whole file 3000 times over", HeifItemOfRepeatedExtents(3000), kHeifMaxPixels + 1, UINT64_MAX},
     };
