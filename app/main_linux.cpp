@@ -96,7 +96,8 @@ int main(int argc, char** argv) {
     const bool underDaemon = xscreensaver::UnderDaemon(options.daemon);
     const std::string unknown = underDaemon ? app::FirstForeignArgument(options.rest) : "";
     if (!unknown.empty()) {
-        std::fprintf(stderr, "vitrelle: unknown option %s\n%s", unknown.c_str(), app::UsageText().c_str());
+        std::fprintf(stderr, "vitrelle: unknown option %s\n%s", xscreensaver::PrintableArgument(unknown).c_str(),
+                     app::UsageText().c_str());
         return 1;
     }
     for (const std::string& warning : options.daemon.warnings) std::fprintf(stderr, "vitrelle: %s\n", warning.c_str());

@@ -266,13 +266,15 @@ TEST_F(DaemonE2eTest, TakesTheStandardOptionsAndRefusesOthersInTheDaemonsWindow)
         const char* first;  // the line the usage starts with
     };
     for (const Refused& c : {Refused{{"--root", "-bogus"}, "vitrelle: unknown option -bogus\n"},
-                             Refused{{"-window-id", Hex(window), "--speed", "3"}, "vitrelle: unknown option --speed\n"}}) {
+                             Refused{{"-window-id", Hex(window), "--speed", "3"},
+                                     "vitrelle: unknown option --speed\n"}}) {
         SCOPED_TRACE(c.first);
         auto saver = Start(c.args);
         int status = 0;
         ASSERT_TRUE(saver->Wait(10, &status));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-        EXPECT_EQ(saver->StandardError().rfind(std::string(c.first) + "Usage: vitrelle", 0), 0u) << saver->StandardError();
+        EXPECT_EQ(saver->StandardError().rfind(std::string(c.first) + "Usage: vitrelle", 0), 0u)
+            << saver->StandardError();
     }
     XDestroyWindow(display(), window);
 }

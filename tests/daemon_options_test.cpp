@@ -82,6 +82,7 @@ TEST(DaemonOptionsTest, InTheDaemonsWindowABadValueRunsWithTheNearestAndOneLine)
     const std::string notVisual =
         " is not a visual (default, best, a visual class such as TrueColor, or a visual id): left out";
     const std::string refusal = " expects a pause in microseconds, from 0 to 1000000";
+    const std::string longVisual(70, 'v');
     struct Case {
         std::vector<const char*> args;
         const char* daemonWindow;  // $XSCREENSAVER_WINDOW, or none
@@ -94,7 +95,7 @@ TEST(DaemonOptionsTest, InTheDaemonsWindowABadValueRunsWithTheNearestAndOneLine)
          "--delay abc is not a whole number of microseconds: using the default 10000"},
         {{"-delay", "abc"}, "0x2a", true, -1, "-delay abc is not a whole number of microseconds: using the default 10000"},
         {{"--window-id", "0x2a", "-delay", ""}, nullptr, true, -1,
-         "-delay  is not a whole number of microseconds: using the default 10000"},
+         "-delay \"\" is not a whole number of microseconds: using the default 10000"},
         {{"--root", "-delay"}, nullptr, true, -1, "-delay expects a pause in microseconds: using the default 10000"},
         {{"--root", "-delay", "-5"}, nullptr, true, 0, "-delay -5 is below 0: using 0"},
         {{"-delay", "2000000", "-root"}, nullptr, true, 1000000, "-delay 2000000 is above 1000000: using 1000000"},
@@ -110,6 +111,11 @@ TEST(DaemonOptionsTest, InTheDaemonsWindowABadValueRunsWithTheNearestAndOneLine)
         {{"--root", "-visual", "0x"}, nullptr, true, -1, "-visual 0x" + notVisual},
         {{"--root", "-visual"}, nullptr, true, -1, "-visual expects a visual: left out"},
         {{"--root", "--bogus", "-delay", "5"}, nullptr, false, 5, "--bogus"},
+        // A value from outside stays on its one line.
+        {{"--root", "-delay", "1\n2"}, nullptr, true, -1,
+         "-delay 1?2 is not a whole number of microseconds: using the default 10000"},
+        {{"--root", "-visual", longVisual.c_str()}, nullptr, true, -1,
+         "-visual " + std::string(64, 'v') + "..." + notVisual},
         // The saver's own command line.
         {{"-delay", "abc"}, nullptr, false, -1, "-delay" + refusal},
         {{"/s", "--delay", "-5"}, nullptr, false, 0, "--delay" + refusal},

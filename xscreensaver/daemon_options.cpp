@@ -52,13 +52,14 @@ int TakeDelay(const std::string& arg, const char* value, DaemonOptions* options)
     }
     if (!ParseDelay(value, &delay)) {
         options->delayMicroseconds = -1;
-        Warn(options, arg + " " + value + " is not a whole number of microseconds: " + fallback, refusal);
+        Warn(options, arg + " " + PrintableArgument(value) + " is not a whole number of microseconds: " + fallback,
+             refusal);
     } else if (delay < 0) {
         options->delayMicroseconds = 0;
-        Warn(options, arg + " " + value + " is below 0: using 0", refusal);
+        Warn(options, arg + " " + PrintableArgument(value) + " is below 0: using 0", refusal);
     } else if (delay > kMaxDelayMicroseconds) {
         options->delayMicroseconds = kMaxDelayMicroseconds;
-        Warn(options, arg + " " + value + " is above " + max + ": using " + max, refusal);
+        Warn(options, arg + " " + PrintableArgument(value) + " is above " + max + ": using " + max, refusal);
     } else {
         options->delayMicroseconds = delay;
     }
@@ -74,12 +75,23 @@ int TakeVisual(const std::string& arg, const char* value, DaemonOptions* options
     }
     if (!IsVisualName(value))
         Warn(options,
-             arg + " " + value + " is not a visual (default, best, a visual class such as TrueColor, or a visual id): left out",
+             arg + " " + PrintableArgument(value) +
+                 " is not a visual (default, best, a visual class such as TrueColor, or a visual id): left out",
              "");
     return 2;
 }
 
 }  // namespace
+
+std::string PrintableArgument(const std::string& text) {
+    constexpr size_t kShown = 64;
+    if (text.empty()) return "\"\"";
+    std::string shown;
+    for (size_t i = 0; i < text.size() && i < kShown; ++i)
+        shown += (unsigned char)text[i] < 0x20 || text[i] == 0x7f ? '?' : text[i];
+    if (text.size() > kShown) shown += "...";
+    return shown;
+}
 
 int TakeDaemonOption(int argc, const char* const* argv, int i, DaemonOptions* options, std::string* error) {
     const std::string arg = argv[i];

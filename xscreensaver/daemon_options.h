@@ -55,6 +55,10 @@ bool DaemonWindow(const DaemonOptions& options, unsigned long* window);
 // --root, --window-id, or $XSCREENSAVER_WINDOW set.
 bool UnderDaemon(const DaemonOptions& options);
 
+// An argument as a message line shows it: control characters as '?', at
+// most 64 bytes, then "..."; an empty one as "".
+std::string PrintableArgument(const std::string& text);
+
 // True for what the daemon's display modes take after -visual: "default",
 // "best", a visual class ("TrueColor", any case), or a visual id (0x hex,
 // else decimal).
