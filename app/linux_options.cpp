@@ -58,6 +58,12 @@ bool ParseLinuxOptions(int argc, const char* const* argv, LinuxOptions* options,
             options->rest.push_back(arg);
         }
     }
+    // In a window the saver does not own it runs as the daemon's display
+    // modes do, with the nearest value; its own command line refuses it.
+    if (!options->daemon.refusal.empty() && !xscreensaver::UnderDaemon(options->daemon)) {
+        *error = options->daemon.refusal;
+        return false;
+    }
     return true;
 }
 
@@ -95,10 +101,14 @@ std::string UsageText() {
            "                         (default 10000)\n"
            "  -display D             draw on X display D\n"
            "  -install, -visual V, -window, -mono, -pair\n"
-           "                         taken, and change nothing\n"
+           "                         taken, and change nothing (V: default, best, a visual\n"
+           "                         class such as TrueColor, or a visual id)\n"
            "                         (each of these in one or two dashes; in a window the saver\n"
-           "                         does not own, any other option prints this text and ends\n"
-           "                         with status 1)\n"
+           "                         does not own, a -delay out of range runs with the nearest\n"
+           "                         value, one that is not a number with 10000, and a -visual\n"
+           "                         that is not one is left out, each with a line that says\n"
+           "                         so; any other option is named, this text printed, and the\n"
+           "                         program ends with status 1)\n"
            "  --mirrors, --no-mirrors\n"
            "                         use or do not use the mirrors for this run\n"
            "  --scope N, -scope N    " +
@@ -126,15 +136,17 @@ std::string UsageText() {
 
 std::string VersionText() { return "vitrelle " VITRELLE_VERSION "\n"; }
 
-bool RunModeArgumentsOnly(const std::vector<std::string>& args) {
+bool RunModeArgumentsOnly(const std::vector<std::string>& args) { return FirstForeignArgument(args).empty(); }
+
+std::string FirstForeignArgument(const std::vector<std::string>& args) {
     for (size_t i = 1; i < args.size(); ++i) {
         const std::string& arg = args[i];
         const bool number = !arg.empty() && arg.find_first_not_of("0123456789") == std::string::npos;
         const bool mode = arg.size() >= 2 && (arg[0] == '/' || arg[0] == '-') && std::isalpha((unsigned char)arg[1]) &&
                           (arg.size() == 2 || (arg[2] == ':' && arg.find_first_not_of("0123456789", 3) == std::string::npos));
-        if (!number && !mode) return false;
+        if (!number && !mode) return arg.empty() ? "\"\"" : arg;
     }
-    return true;
+    return "";
 }
 
 std::optional<uint32_t> InstanceSeed(bool underDaemon, int64_t now, int64_t pid) {

@@ -38,7 +38,10 @@ struct LinuxOptions {
     std::vector<std::string> rest;  // the program name first
 };
 
-// False with a message in *error for a malformed option.
+// False with a message in *error for a malformed option. A -delay or -visual
+// value that is not one counts as malformed only outside a window the saver
+// does not own (xscreensaver::UnderDaemon, which reads $XSCREENSAVER_WINDOW);
+// in such a window options->daemon.warnings say what was used instead.
 bool ParseLinuxOptions(int argc, const char* const* argv, LinuxOptions* options, std::string* error);
 
 // What --help prints: the run modes, the options, the settings file.
@@ -51,6 +54,11 @@ std::string VersionText();
 // own: a run mode (one letter after "/" or "-", maybe with ":N") or a
 // number (a window id after /p or /c).
 bool RunModeArgumentsOnly(const std::vector<std::string>& args);
+
+// The first argument after the program name that is not the saver's own, as
+// RunModeArgumentsOnly reads them ("\"\"" for an empty one); empty when
+// there is none.
+std::string FirstForeignArgument(const std::vector<std::string>& args);
 
 // The engine's seed for this run: under the daemon (which starts one saver
 // per monitor in the same second) the calendar time mixed with the process

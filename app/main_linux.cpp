@@ -90,12 +90,17 @@ int main(int argc, char** argv) {
     }
     if (options.help || options.version || options.addToXScreenSaver) return RunPrintingOption(options);
     // In a window it does not own the saver is one of the daemon's display
-    // modes, and ends on an option it does not know, as they do.
+    // modes: it ends on an option it does not know, as they do, and runs
+    // with the nearest value of one it knows (a daemon restarts a saver
+    // that ends, again and again).
     const bool underDaemon = xscreensaver::UnderDaemon(options.daemon);
-    if (underDaemon && !app::RunModeArgumentsOnly(options.rest)) {
-        std::fputs(app::UsageText().c_str(), stderr);
+    const std::string unknown = underDaemon ? app::FirstForeignArgument(options.rest) : "";
+    if (!unknown.empty()) {
+        std::fprintf(stderr, "vitrelle: unknown option %s\n%s", xscreensaver::PrintableArgument(unknown).c_str(),
+                     app::UsageText().c_str());
         return 1;
     }
+    for (const std::string& warning : options.daemon.warnings) std::fprintf(stderr, "vitrelle: %s\n", warning.c_str());
     // -display: every connection of the program, freeglut's too, goes there.
     if (!options.daemon.display.empty()) setenv("DISPLAY", options.daemon.display.c_str(), 1);
     // Drawing into another program's window means running as the saver.

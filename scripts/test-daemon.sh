@@ -413,6 +413,27 @@ else
   fail "xscreensaver runs on a list named by the daemon's rules"
 fi
 
+# --- A bad value in the daemon's entry --------------------------------------
+# The daemon starts a saver that ended again and again, the screen black
+# meanwhile: a -delay that is not a number is named in one line, and the
+# first saver keeps drawing.
+new_home home-delay
+with_programs "$home/.xscreensaver" "$hack --root --delay abc"
+if start_daemon; then
+  pid=$(selected 1 | cut -d' ' -f1)
+  [ -z "$pid" ] || hack_pids+=("$pid")
+  sleep 3
+  check -o "$log" "with --delay abc the daemon's first vitrelle (pid ${pid:-none}) still runs 3 s on, started once" \
+    bash -c '[ -n "$1" ] && kill -0 "$1" 2> /dev/null && [ "$(grep -a -c -E "forked \".*vitrelle --root --delay abc\"" "$2")" -eq 1 ]' \
+    _ "$pid" "$log"
+  check -o "$log" "it names the value in one line" \
+    logged "vitrelle: --delay abc is not a whole number of microseconds: using the default 10000" 5
+  [ -z "$pid" ] || ends_by_command -deactivate "$pid"
+else
+  fail "xscreensaver runs on a list with vitrelle --root --delay abc"
+fi
+stop_daemon
+
 # --- The Debian package -----------------------------------------------------
 deb=
 check -o "$work/cpack.log" "cpack -G DEB builds the package" make_package

@@ -261,15 +261,37 @@ TEST_F(DaemonE2eTest, TakesTheStandardOptionsAndRefusesOthersInTheDaemonsWindow)
         saver->Signal(SIGTERM);
         EXPECT_TRUE(EndsBySignal(*saver, SIGTERM, 5));
     }
-    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-             {"--root", "-bogus"}, {"-window-id", Hex(window), "--speed", "3"}}) {
-        SCOPED_TRACE(args[1]);
-        auto saver = Start(args);
+    struct Refused {
+        std::vector<std::string> args;
+        const char* first;  // the line the usage starts with
+    };
+    for (const Refused& c : {Refused{{"--root", "-bogus"}, "vitrelle: unknown option -bogus\n"},
+                             Refused{{"-window-id", Hex(window), "--speed", "3"},
+                                     "vitrelle: unknown option --speed\n"}}) {
+        SCOPED_TRACE(c.first);
+        auto saver = Start(c.args);
         int status = 0;
         ASSERT_TRUE(saver->Wait(10, &status));
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-        EXPECT_NE(saver->StandardError().find("Usage: vitrelle"), std::string::npos) << saver->StandardError();
+        EXPECT_EQ(saver->StandardError().rfind(std::string(c.first) + "Usage: vitrelle", 0), 0u)
+            << saver->StandardError();
     }
+    XDestroyWindow(display(), window);
+}
+
+// A -delay that is not a number, in the daemon's own window: the saver says
+// so in one line and draws, with the default pause, until the daemon ends it.
+TEST_F(DaemonE2eTest, ADelayThatIsNotANumberIsNamedAndTheSaverKeepsRunning) {
+    const Window window = MakeWindow(320, 240);
+    DaemonWindowVariable variable(Hex(window));
+    auto saver = Start({"--root", "--delay", "abc", "--scope", "1"});
+    ASSERT_FALSE(WaitForPicture(window, *saver, 20).Uniform()) << saver->StandardError();
+    Pause(1.0);
+    ASSERT_TRUE(saver->Running()) << saver->StandardError();
+    saver->Signal(SIGTERM);
+    EXPECT_TRUE(EndsBySignal(*saver, SIGTERM, 5));
+    EXPECT_EQ(saver->StandardError(),
+              "vitrelle: --delay abc is not a whole number of microseconds: using the default 10000\n");
     XDestroyWindow(display(), window);
 }
 

@@ -74,6 +74,80 @@ TEST(DaemonOptionsTest, TakesTheStandardOptionsOfTheDaemonsDisplayModes) {
     }
 }
 
+// A -delay or -visual value that the daemon's display modes would not take:
+// in a window the saver does not own it runs with the nearest value and one
+// line that names it (a daemon restarts a saver that ends, for ever); its own
+// command line refuses it. An unknown option still ends it, named.
+TEST(DaemonOptionsTest, InTheDaemonsWindowABadValueRunsWithTheNearestAndOneLine) {
+    const std::string notVisual =
+        " is not a visual (default, best, a visual class such as TrueColor, or a visual id): left out";
+    const std::string refusal = " expects a pause in microseconds, from 0 to 1000000";
+    const std::string longVisual(70, 'v');
+    struct Case {
+        std::vector<const char*> args;
+        const char* daemonWindow;  // $XSCREENSAVER_WINDOW, or none
+        bool runs;
+        int64_t delay;        // -1: the default, 10000
+        std::string printed;  // the one line, or the refusal or unknown option when it does not run
+    };
+    const Case cases[] = {
+        {{"--root", "--delay", "abc"}, nullptr, true, -1,
+         "--delay abc is not a whole number of microseconds: using the default 10000"},
+        {{"-delay", "abc"}, "0x2a", true, -1, "-delay abc is not a whole number of microseconds: using the default 10000"},
+        {{"--window-id", "0x2a", "-delay", ""}, nullptr, true, -1,
+         "-delay \"\" is not a whole number of microseconds: using the default 10000"},
+        {{"--root", "-delay"}, nullptr, true, -1, "-delay expects a pause in microseconds: using the default 10000"},
+        {{"--root", "-delay", "-5"}, nullptr, true, 0, "-delay -5 is below 0: using 0"},
+        {{"-delay", "2000000", "-root"}, nullptr, true, 1000000, "-delay 2000000 is above 1000000: using 1000000"},
+        {{"--root", "-delay", "99999999999999999999999"}, nullptr, true, 1000000,
+         "-delay 99999999999999999999999 is above 1000000: using 1000000"},
+        {{"--root", "-delay", "+25000"}, nullptr, true, 25000, ""},
+        {{"--root", "-delay", "-0"}, nullptr, true, 0, ""},
+        {{"--root", "-visual", "best"}, nullptr, true, -1, ""},
+        {{"--root", "-visual", "truecolor"}, nullptr, true, -1, ""},
+        {{"--root", "-visual", "PseudoColor"}, nullptr, true, -1, ""},
+        {{"--root", "-visual", "33"}, nullptr, true, -1, ""},
+        {{"--root", "--visual", "deep"}, nullptr, true, -1, "--visual deep" + notVisual},
+        {{"--root", "-visual", "0x"}, nullptr, true, -1, "-visual 0x" + notVisual},
+        {{"--root", "-visual"}, nullptr, true, -1, "-visual expects a visual: left out"},
+        {{"--root", "--bogus", "-delay", "5"}, nullptr, false, 5, "--bogus"},
+        // A value from outside stays on its one line.
+        {{"--root", "-delay", "1\n2"}, nullptr, true, -1,
+         "-delay 1?2 is not a whole number of microseconds: using the default 10000"},
+        {{"--root", "-visual", longVisual.c_str()}, nullptr, true, -1,
+         "-visual " + std::string(64, 'v') + "..." + notVisual},
+        // The saver's own command line.
+        {{"-delay", "abc"}, nullptr, false, -1, "-delay" + refusal},
+        {{"/s", "--delay", "-5"}, nullptr, false, 0, "--delay" + refusal},
+        {{"-delay", "1000001", "/p", "7"}, nullptr, false, 1000000, "-delay" + refusal},
+        {{"-visual"}, nullptr, false, -1, "-visual expects a visual"},
+        {{"-visual", "deep", "/s"}, nullptr, true, -1, "-visual deep" + notVisual},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.printed);
+        if (c.daemonWindow != nullptr) setenv("XSCREENSAVER_WINDOW", c.daemonWindow, 1);
+        const Parsed p = Parse(c.args);
+        unsetenv("XSCREENSAVER_WINDOW");
+        const std::string unknown = p.ok ? FirstForeignArgument(p.options.rest) : "";
+        const bool underDaemon = c.daemonWindow != nullptr || p.options.daemon.root || p.options.daemon.haveWindowId;
+        EXPECT_EQ(p.ok && !(underDaemon && !unknown.empty()), c.runs);
+        EXPECT_EQ(p.options.daemon.delayMicroseconds, c.delay);
+        if (!p.ok) {
+            std::string error;
+            std::vector<const char*> args = c.args;
+            args.insert(args.begin(), "vitrelle");
+            LinuxOptions options;
+            ParseLinuxOptions(int(args.size()), args.data(), &options, &error);
+            EXPECT_EQ(error, c.printed);
+        } else if (!c.runs) {
+            EXPECT_EQ(unknown, c.printed);
+        } else {
+            EXPECT_EQ(p.options.daemon.warnings,
+                      c.printed.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.printed});
+        }
+    }
+}
+
 // Savers the daemon starts in the same second differ by their process ids;
 // outside the daemon the engine keeps its own seeding.
 TEST(DaemonOptionsTest, UnderTheDaemonEachProcessHasASeedOfItsOwn) {
@@ -103,6 +177,10 @@ TEST(DaemonOptionsTest, RunModeArgumentsAreTheSaversOwn) {
         {{name, "/p:12x"}, false}, {{name, "-"}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(RunModeArgumentsOnly(c.args), c.only) << JoinCommandLine(c.args);
+    // The first one that is not, as the unknown option's line names it.
+    EXPECT_EQ(FirstForeignArgument({name, "/s", "--speed", "3"}), "--speed");
+    EXPECT_EQ(FirstForeignArgument({name, "/p", "12", ""}), "\"\"");
+    EXPECT_EQ(FirstForeignArgument({name, "/p:12"}), "");
 }
 
 TEST(DaemonOptionsTest, TakesItsOwnOptionsAndKeepsTheRestInOrder) {

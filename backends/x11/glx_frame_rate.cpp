@@ -1,26 +1,31 @@
 #include "backends/x11/glx_frame_rate.h"
 
+#include <GL/freeglut.h>
 #include <GL/gl.h>
-#include <GL/glx.h>
-#include <X11/Xlib.h>
 
 #include <cstdio>
-#include <cstring>
 
+#include "engine/glut_init.h"
 #include "system/perf_counter.h"
 
 namespace vitrelle::x11 {
 namespace {
 
-constexpr int kFirstGlyph = 32, kGlyphCount = 96;  // printable ASCII
+// The font for a window `height` lines high: the largest whose line is at
+// most a 35th of the window (Times Roman 24, 29 pixels, from 1015 lines;
+// Helvetica 18, 23 pixels, from 805; Helvetica 12, 16 pixels, from 560),
+// else Helvetica 10, 14 pixels.
+void* FontFor(int height) {
+    for (void* font : {GLUT_BITMAP_TIMES_ROMAN_24, GLUT_BITMAP_HELVETICA_18, GLUT_BITMAP_HELVETICA_12})
+        if (glutBitmapHeight(font) * 35 <= height) return font;
+    return GLUT_BITMAP_HELVETICA_10;
+}
 
 class FrameRateRenderer : public shell::FrameRenderer {
 public:
-    FrameRateRenderer(Display* display, std::unique_ptr<FrameRenderer> engine, int width, int height)
-        : display_(display), engine_(std::move(engine)), width_(width), height_(height) {}
-
-    ~FrameRateRenderer() override {
-        if (font_ != nullptr) XFreeFont(display_, font_);
+    FrameRateRenderer(std::unique_ptr<FrameRenderer> engine, int width, int height)
+        : engine_(std::move(engine)), width_(width), height_(height) {
+        EnsureGlutInitialized();  // freeglut's font calls end the process without it
     }
 
     bool RenderFrame(uint32_t flags) override {
@@ -49,34 +54,18 @@ private:
         }
     }
 
-    // The font, once: larger on windows of 1000 lines and more; the
-    // server's "fixed" when the others are missing.
-    bool LoadFont() {
-        if (tried_) return font_ != nullptr;
-        tried_ = true;
-        const char* const large[] = {"-*-fixed-bold-r-normal--20-*-*-*-*-*-iso8859-1", "10x20", "fixed"};
-        const char* const small[] = {"-*-fixed-medium-r-normal--13-*-*-*-*-*-iso8859-1", "fixed"};
-        if (height_ >= 1000) {
-            for (const char* name : large)
-                if (font_ == nullptr) font_ = XLoadQueryFont(display_, name);
-        } else {
-            for (const char* name : small)
-                if (font_ == nullptr) font_ = XLoadQueryFont(display_, name);
-        }
-        if (font_ == nullptr) return false;
-        glXUseXFont(font_->fid, kFirstGlyph, kGlyphCount, GLint(kFrameRateListBase + kFirstGlyph));
-        return true;
-    }
-
     void Draw() {
-        if (!LoadFont()) return;
+        void* const font = FontFor(height_);
         char text[32];
-        const int length = std::snprintf(text, sizeof(text), "FPS: %.1f", rate_);
-        const int ascent = font_->ascent, descent = font_->descent;
-        const int textWidth = XTextWidth(font_, text, length);
-        const int margin = ascent / 2 + 2;
+        std::snprintf(text, sizeof(text), "FPS: %.1f", rate_);
+        const unsigned char* const glyphs = reinterpret_cast<const unsigned char*>(text);
+        // freeglut's fonts give their line height only: the baseline sits
+        // about a quarter of it above the line's bottom.
+        const int line = glutBitmapHeight(font), descent = line / 4;
+        const int margin = line / 4 + 2;
 
         glPushAttrib(GL_ALL_ATTRIB_BITS);
+        glViewport(0, 0, width_, height_);
         glMatrixMode(GL_PROJECTION);
         glPushMatrix();
         glLoadIdentity();
@@ -84,15 +73,15 @@ private:
         glMatrixMode(GL_MODELVIEW);
         glPushMatrix();
         glLoadIdentity();
-        for (GLenum capability : {GL_DEPTH_TEST, GL_LIGHTING, GL_TEXTURE_2D, GL_BLEND, GL_ALPHA_TEST, GL_FOG,
-                                  GL_CULL_FACE, GL_CLIP_PLANE0, GL_CLIP_PLANE1})
+        for (GLenum capability : {GL_DEPTH_TEST, GL_LIGHTING, GL_TEXTURE_1D, GL_TEXTURE_2D, GL_BLEND, GL_ALPHA_TEST,
+                                  GL_FOG, GL_CULL_FACE, GL_CLIP_PLANE0, GL_CLIP_PLANE1, GL_SCISSOR_TEST,
+                                  GL_STENCIL_TEST, GL_COLOR_LOGIC_OP})
             glDisable(capability);
         glColor3f(0.0f, 0.0f, 0.0f);
-        glRecti(0, 0, margin * 2 + textWidth, margin * 2 + ascent + descent);
+        glRecti(0, 0, margin * 2 + glutBitmapLength(font, glyphs), margin * 2 + line);
         glColor3f(1.0f, 1.0f, 1.0f);
         glRasterPos2i(margin, margin + descent);
-        glListBase(kFrameRateListBase);
-        glCallLists(length, GL_UNSIGNED_BYTE, text);
+        glutBitmapString(font, glyphs);
         glPopMatrix();
         glMatrixMode(GL_PROJECTION);
         glPopMatrix();
@@ -101,11 +90,8 @@ private:
         glFlush();
     }
 
-    Display* display_;
     std::unique_ptr<FrameRenderer> engine_;
     int width_, height_;
-    XFontStruct* font_ = nullptr;
-    bool tried_ = false;
     uint64_t frames_ = 0;
     double since_ = 0.0;
     double rate_ = 0.0;
@@ -113,11 +99,11 @@ private:
 
 }  // namespace
 
-shell::FrameRendererFactory WithFrameRate(Display* display, shell::FrameRendererFactory factory) {
-    return [display, factory](int width, int height, uint32_t scopeTypes) -> std::unique_ptr<shell::FrameRenderer> {
+shell::FrameRendererFactory WithFrameRate(shell::FrameRendererFactory factory) {
+    return [factory](int width, int height, uint32_t scopeTypes) -> std::unique_ptr<shell::FrameRenderer> {
         std::unique_ptr<shell::FrameRenderer> engine = factory(width, height, scopeTypes);
-        if (!engine || display == nullptr) return engine;
-        return std::make_unique<FrameRateRenderer>(display, std::move(engine), width, height);
+        if (!engine) return engine;
+        return std::make_unique<FrameRateRenderer>(std::move(engine), width, height);
     };
 }
 

@@ -65,7 +65,9 @@ std::unique_ptr<X11Session> X11Session::Open(bool needsDisplay, const SaverWindo
 shell::ShellPlatform& X11Session::Platform() { return *impl_->platform; }
 
 shell::FrameRendererFactory X11Session::WithFrameRate(shell::FrameRendererFactory factory) {
-    return x11::WithFrameRate(impl_->display, std::move(factory));
+    // Without a display nothing draws, and glutInit would end the process.
+    if (impl_->display == nullptr) return factory;
+    return x11::WithFrameRate(std::move(factory));
 }
 
 }  // namespace vitrelle::x11
