@@ -51,10 +51,13 @@ struct PictureFeed::State {
 
 namespace {
 
-class Worker : public system::FolderWalkVisitor {
+class Worker : public PictureSearchVisitor {
 public:
     explicit Worker(std::shared_ptr<PictureFeed::State> state)
-        : state_(std::move(state)), options_(state_->options), random_(options_.seed) {}
+        : PictureSearchVisitor(state->options.folder, state->options.suffixes, state->mutex, state->tally),
+          state_(std::move(state)),
+          options_(state_->options),
+          random_(options_.seed) {}
 
     void Run() {
         try {
@@ -74,8 +77,7 @@ public:
         state_->changed.notify_all();
     }
 
-    void File(const std::string& path, const std::string& name) override {
-        if (!system::EndsWithAnyIgnoringCase(name, options_.suffixes)) return;
+    void Candidate(const std::string& path) override {
         pool_.push_back(uint32_t(paths_.size()));
         paths_.push_back(path);
         // While the search goes on, the first pictures come already.
@@ -142,9 +144,7 @@ private:
         }
         {
             std::lock_guard<std::mutex> lock(state_->mutex);
-            state_->tally.folders = walk.unreadableFolders;
-            state_->tally.rootOpened = walk.rootOpened;
-            state_->tally.found = paths_.size();
+            state_->tally.searchDone = !walk.cancelled;
         }
         if (options_.searchFirst) {
             // Name order, then the seed alone decides the picks.
@@ -269,6 +269,7 @@ int PictureFeed::WorkersLetGo() { return gWorkersLetGo.load(); }
 
 PictureFeed::PictureFeed(PictureFeedOptions options) : state_(std::make_shared<State>()) {
     state_->options = std::move(options);
+    state_->tally.maxDepth = state_->options.maxDepth;
     std::shared_ptr<State> state = state_;
     try {
         worker_ = std::thread([state]() mutable { RunWorker(std::move(state)); });
@@ -290,11 +291,15 @@ PictureFeed::~PictureFeed() {
             gWorkersLetGo.fetch_add(1);
         }
         // A large folder's first round outlasts most runs: its summary then
-        // says what was seen so far.
+        // says what was seen so far, and is given here, under the lock the
+        // worker counts under, so that it goes out once.
         Tally& tally = state_->tally;
         if (tally.rootOpened && !tally.given) {
             tally.given = true;
             line = SummaryLine(state_->options.folder, tally, false);
+        } else if (state_->searching && !tally.rootOpened) {
+            tally.given = true;
+            line = "vitrelle: " + state_->options.folder + ": the folder had not answered by the end";
         }
     }
     // An idle worker ends at once, and is waited for; one in a call on the
