@@ -89,7 +89,10 @@ std::string OtherFiles(const Tally& out) {
     std::vector<std::pair<size_t, std::string>> groups;
     for (const auto& group : out.otherSuffixes) groups.emplace_back(group.second, group.first);
     std::sort(groups.begin(), groups.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first > b.first : a.second < b.second;
+        // Among groups as large, names without a suffix come last.
+        if (a.first != b.first) return a.first > b.first;
+        if (a.second.empty() != b.second.empty()) return b.second.empty();
+        return a.second < b.second;
     });
     std::string text = Count(out.otherFiles, "other file", "other files") + ":";
     size_t named = 0, rest = out.otherUngrouped;
