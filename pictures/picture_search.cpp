@@ -129,7 +129,8 @@ std::string SummaryLine(const std::string& folder, const Tally& out, bool roundD
     std::string line = "vitrelle: " + folder + ": ";
     const size_t files = out.found + out.otherFiles;
     if (!roundDone) {
-        line += out.found == 0 ? "no picture files found" : Count(out.found, "picture file", "picture files") + " found";
+        line += out.found == 0 ? std::string("no picture files found")
+                               : Count(out.found, "picture file", "picture files") + " found";
         if (!out.searchDone) line += " in the part searched";
     } else if (out.good > 0) {
         line += Count(out.good, "picture", "pictures");
