@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The picture worker's tests built with ThreadSanitizer (preset thread, in
-# build-tsan/), thirty times over: the worker and its folder search, the decoder program it runs,
-# the feed and the slots the frame loop fills from it. Any report fails the
-# run.
+# build-tsan/), thirty times over: the worker and its folder search, the
+# decoder program it runs, the feed and the slots the frame loop fills from
+# it. Any report fails the run.
 # Usage: scripts/test-thread.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
