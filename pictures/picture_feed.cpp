@@ -12,7 +12,6 @@
 #include <utility>
 
 #include "pictures/picture_search.h"
-#include "system/dir_search.h"
 #include "system/folder_walk.h"
 
 namespace vitrelle {
