@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "system/dir_search.h"
+#include "pictures/picture_search.h"
 #include "system/folder_walk.h"
 
 namespace vitrelle {
@@ -21,65 +21,6 @@ namespace {
 // Workers let go in a call on the user's files that have not ended yet.
 // Trivially destructible, so that it outlives every static object.
 std::atomic<int> gWorkersLetGo{0};
-
-// What the first round found, for the summary line.
-struct Tally {
-    bool rootOpened = false;
-    bool given = false;  // the summary line went out
-    size_t found = 0;    // names that count as pictures
-    size_t good = 0;     // decoded in the first round
-    size_t count[kPictureFailureKinds] = {};  // left out, by PictureFailure
-    int unreadableError = 0;
-    size_t folders = 0;  // folders that could not be read
-
-    size_t Files() const {
-        size_t n = 0;
-        for (size_t c : count) n += c;
-        return n;
-    }
-};
-
-// After the first round: how many pictures, and what was left out and why.
-// Before it ends (the run ends first): how many were found, and what was
-// left out of those tried.
-std::string SummaryLine(const std::string& folder, const Tally& out, bool roundDone) {
-    struct Kind {
-        PictureFailure failure;
-        const char* text;
-    };
-    static const Kind kKinds[] = {
-        {PictureFailure::NotAPicture, "not pictures"},
-        {PictureFailure::Damaged, "damaged or cut short"},
-        {PictureFailure::TooLarge, "too large"},
-        {PictureFailure::OutOfMemory, "too large for the memory at hand"},
-        {PictureFailure::TooSlow, "too slow"},
-        {PictureFailure::NotAFile, "not plain files"},
-        {PictureFailure::Unreadable, "unreadable"},
-    };
-    std::string line = "vitrelle: " + folder + ": ";
-    if (roundDone) {
-        line += std::to_string(out.good) + (out.good == 1 ? " picture" : " pictures");
-    } else {
-        line += std::to_string(out.found) + (out.found == 1 ? " file" : " files") + " found";
-    }
-    const size_t files = out.Files();
-    if (files > 0) {
-        line += ", " + std::to_string(files) + (files == 1 ? " file" : " files") + " left out (";
-        bool first = true;
-        for (const Kind& kind : kKinds) {
-            const size_t n = out.count[size_t(kind.failure)];
-            if (n == 0) continue;
-            line += (first ? "" : ", ") + std::to_string(n) + " " + kind.text;
-            if (kind.failure == PictureFailure::Unreadable && out.unreadableError != 0)
-                line += std::string(": ") + std::strerror(out.unreadableError);
-            first = false;
-        }
-        line += ")";
-    }
-    if (out.folders > 0)
-        line += ", " + std::to_string(out.folders) + (out.folders == 1 ? " folder" : " folders") + " unreadable";
-    return line;
-}
 
 // A line to the options' report, else to standard error.
 void Say(const PictureFeedOptions& options, const std::string& line) {
@@ -109,10 +50,13 @@ struct PictureFeed::State {
 
 namespace {
 
-class Worker : public system::FolderWalkVisitor {
+class Worker : public PictureSearchVisitor {
 public:
     explicit Worker(std::shared_ptr<PictureFeed::State> state)
-        : state_(std::move(state)), options_(state_->options), random_(options_.seed) {}
+        : PictureSearchVisitor(state->options.folder, state->options.suffixes, state->mutex, state->tally),
+          state_(std::move(state)),
+          options_(state_->options),
+          random_(options_.seed) {}
 
     void Run() {
         try {
@@ -132,8 +76,7 @@ public:
         state_->changed.notify_all();
     }
 
-    void File(const std::string& path, const std::string& name) override {
-        if (!system::EndsWithAnyIgnoringCase(name, options_.suffixes)) return;
+    void Candidate(const std::string& path) override {
         pool_.push_back(uint32_t(paths_.size()));
         paths_.push_back(path);
         // While the search goes on, the first pictures come already.
@@ -200,9 +143,7 @@ private:
         }
         {
             std::lock_guard<std::mutex> lock(state_->mutex);
-            state_->tally.folders = walk.unreadableFolders;
-            state_->tally.rootOpened = walk.rootOpened;
-            state_->tally.found = paths_.size();
+            state_->tally.searchDone = !walk.cancelled;
         }
         if (options_.searchFirst) {
             // Name order, then the seed alone decides the picks.
@@ -327,6 +268,7 @@ int PictureFeed::WorkersLetGo() { return gWorkersLetGo.load(); }
 
 PictureFeed::PictureFeed(PictureFeedOptions options) : state_(std::make_shared<State>()) {
     state_->options = std::move(options);
+    state_->tally.maxDepth = state_->options.maxDepth;
     std::shared_ptr<State> state = state_;
     try {
         worker_ = std::thread([state]() mutable { RunWorker(std::move(state)); });
@@ -348,11 +290,15 @@ PictureFeed::~PictureFeed() {
             gWorkersLetGo.fetch_add(1);
         }
         // A large folder's first round outlasts most runs: its summary then
-        // says what was seen so far.
+        // says what was seen so far, and is given here, under the lock the
+        // worker counts under, so that it goes out once.
         Tally& tally = state_->tally;
         if (tally.rootOpened && !tally.given) {
             tally.given = true;
             line = SummaryLine(state_->options.folder, tally, false);
+        } else if (state_->searching && !tally.rootOpened) {
+            tally.given = true;
+            line = "vitrelle: " + state_->options.folder + ": the folder had not answered by the end";
         }
     }
     // An idle worker ends at once, and is waited for; one in a call on the

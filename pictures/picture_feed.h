@@ -3,7 +3,7 @@
 // picture when there is one, and the worker then decodes the next. The
 // pictures come in a random order of the whole tree, each once before any
 // repeats; files that do not decode are left out, and one summary line says
-// how many and why. Memory stays the same whatever the folder holds: the
+// how many and why, with every other entry the search left out. Memory stays the same whatever the folder holds: the
 // list of paths, one ready picture and the one being decoded.
 #pragma once
 

@@ -130,6 +130,10 @@ TEST_F(EndingE2eTest, AFolderThatNeverAnswersKeepsNeitherTheWindowNorTheExitLine
                    saver->StandardError().find(" frames in ") != std::string::npos;
         }
         EXPECT_TRUE(gone) << saver->StandardError();
+        const std::string said = saver->StandardError();
+        EXPECT_NE(said.find("vitrelle: " + folder.path() + ": no picture files found in the part searched\n"),
+                  std::string::npos)
+            << said;
         folder.Abort();
         if (c.signal == 0) {
             EXPECT_TRUE(EndsWithZero(*saver, 10));

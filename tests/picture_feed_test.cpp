@@ -116,7 +116,9 @@ TEST(PictureFeedTest, EveryPictureOfTheTreeComesOnceBeforeAnyRepeats) {
     EXPECT_NE(std::vector<std::string>(got.begin(), got.begin() + 40), std::vector<std::string>(got.begin() + 40, got.begin() + 80))
         << "each round in a new order";
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0], "vitrelle: " + dir.path() + ": 40 pictures, 2 files left out (2 damaged or cut short)");
+    EXPECT_EQ(lines[0], "vitrelle: " + dir.path() +
+                            ": 40 pictures, 2 files left out (2 damaged or cut short), 1 link to this folder or above "
+                            "not followed (3/loop), 2 hidden entries skipped, 1 other file: 1 .txt");
 }
 
 TEST(PictureFeedTest, TheSameSeedGivesTheSameOrder) {
@@ -194,36 +196,47 @@ PictureFailure GatedDecode(const char* path, unsigned side, SquarePicture* out, 
     return FakeDecode(path, side, out, error);
 }
 
+// Ended during the first decode, after the search or within it (where the
+// first pictures come while the search goes on): the end says what was
+// found, once, and the worker let go says nothing more.
 TEST(PictureFeedTest, TheFrameLoopNeverWaitsForADecodeNorDoesTheEnd) {
-    test::TempDir dir("feed");
-    for (int i = 0; i < 3; ++i) Touch(dir.path() + "/p" + std::to_string(i) + ".jpg");
-    gOpen = false;
-    gStarted = 0;
-    std::vector<std::string> lines;
-    auto feed = std::make_unique<PictureFeed>([&] {
-        PictureFeedOptions options = Options(dir.path(), &lines);
-        options.decode = &GatedDecode;
-        return options;
-    }());
-    while (gStarted == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    SquarePicture picture;
-    for (int frame = 0; frame < 100; ++frame) EXPECT_FALSE(feed->TakeReady(&picture));
-    feed.reset();  // the decode in progress is not waited for
-    EXPECT_EQ(PictureFeed::WorkersLetGo(), 1);
-    // The first round never ended: the summary says what was found.
-    EXPECT_EQ(lines, (std::vector<std::string>{"vitrelle: " + dir.path() + ": 3 files found"}));
-    {
-        std::lock_guard<std::mutex> lock(gGateMutex);
-        gOpen = true;
+    struct Case {
+        bool searchFirst;
+        const char* line;
+    };
+    for (const Case& c : {Case{true, ": 3 picture files found"},
+                          Case{false, ": 1 picture file found in the part searched"}}) {
+        SCOPED_TRACE(c.line);
+        test::TempDir dir("feed");
+        for (int i = 0; i < 3; ++i) Touch(dir.path() + "/p" + std::to_string(i) + ".jpg");
+        gOpen = false;
+        gStarted = 0;
+        std::vector<std::string> lines;
+        auto feed = std::make_unique<PictureFeed>([&] {
+            PictureFeedOptions options = Options(dir.path(), &lines);
+            options.decode = &GatedDecode;
+            options.searchFirst = c.searchFirst;
+            return options;
+        }());
+        while (gStarted == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        SquarePicture picture;
+        for (int frame = 0; frame < 100; ++frame) EXPECT_FALSE(feed->TakeReady(&picture));
+        feed.reset();  // the decode in progress is not waited for
+        EXPECT_EQ(PictureFeed::WorkersLetGo(), 1);
+        EXPECT_EQ(lines, (std::vector<std::string>{"vitrelle: " + dir.path() + c.line}));
+        {
+            std::lock_guard<std::mutex> lock(gGateMutex);
+            gOpen = true;
+        }
+        gGate.notify_all();
+        // The worker let go ends after its decode, without a line, and is
+        // counted out only after its last use of anything: the test program
+        // then ends with no thread of the feed's running.
+        for (int i = 0; i < 10000 && PictureFeed::WorkersLetGo() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(PictureFeed::WorkersLetGo(), 0);
+        EXPECT_EQ(lines.size(), 1u);
     }
-    gGate.notify_all();
-    // The worker let go ends after its decode, without a line, and is
-    // counted out only after its last use of anything: the test program
-    // then ends with no thread of the feed's running.
-    for (int i = 0; i < 10000 && PictureFeed::WorkersLetGo() > 0; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(PictureFeed::WorkersLetGo(), 0);
-    EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST(PhotoSlotsTest, FillsEverySquareFirstThenReplacesOnCadence) {

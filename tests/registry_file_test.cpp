@@ -40,6 +40,7 @@ namespace {
 using regfile::RegistryFile;
 using shell::RegistryKey;
 using shell::SaverSettings;
+using test::AsUnprivileged;
 using test::FolderEntries;
 using test::kDefaults;
 using test::kHeader;
@@ -77,26 +78,6 @@ bool WriteSettings(const std::string& path, int32_t useMirrors, uint32_t scopeTy
 
 // Whether the text holds the part.
 bool Holds(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-// Permission bits do not stop root, and the tests run as root in CI: then
-// the action runs in a child process as the unprivileged user "nobody"
-// (uid 65534), with `paths` handed over to it first. True when the action
-// returned true.
-bool AsUnprivileged(const std::vector<std::string>& paths, const std::function<bool()>& action) {
-    if (geteuid() != 0) return action();
-    constexpr uid_t kNobody = 65534;
-    for (const std::string& p : paths)
-        if (chown(p.c_str(), kNobody, kNobody) != 0) return false;
-    const pid_t child = fork();
-    if (child == 0) {
-        if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
-            setresuid(kNobody, kNobody, kNobody) != 0)
-            _exit(2);
-        _exit(action() ? 0 : 1);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 class TempFolder : public ::testing::Test {
 protected:

@@ -274,14 +274,14 @@ TEST(RenderTool, SaysWhatAPhotoFolderHeld) {
     };
     const std::string cannotRead = "vitrelle: cannot read the picture folder ";
     const Case table[] = {
-        {empty, "vitrelle: " + empty + ": 0 pictures", false},
-        {refused, "vitrelle: " + refused + ": 0 pictures, 2 files left out", true},
+        {empty, "vitrelle: " + empty + ": the folder is empty", false},
+        {refused, "vitrelle: " + refused + ": no pictures among 2 files, 2 files left out", true},
         {refused + "/a.tga", cannotRead + refused + "/a.tga: Not a directory", false},
         {empty + "/missing", cannotRead + empty + "/missing: No such file or directory", false},
         {good, "vitrelle: " + good + ": 1 picture, 1 file left out", true},
         {pictures, "vitrelle: " + pictures + ": 2 pictures", false},
         {further, "vitrelle: " + further + ": 4 pictures", false},
-        {badPictures, "vitrelle: " + badPictures + ": 0 pictures, 3 files left out", true},
+        {badPictures, "vitrelle: " + badPictures + ": no pictures among 3 files, 3 files left out", true},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.folder);

@@ -213,7 +213,7 @@ TEST_F(ScopesE2eTest, APictureTreeStartsAtOnceAndShowsItsSubfoldersButNotItsHidd
     EXPECT_TRUE(EndsWithZero(*saver, 10));
     const std::string said = saver->StandardError();
     // The first round of 3,003 files outlasts the run: the end says what was found.
-    EXPECT_NE(said.find("vitrelle: " + tree + ": 3003 files found"), std::string::npos) << said;
+    EXPECT_NE(said.find("vitrelle: " + tree + ": 3003 picture files found"), std::string::npos) << said;
 }
 
 }  // namespace

@@ -4,12 +4,18 @@
 #pragma once
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +30,18 @@ inline bool MakeDirectory(const std::string& path) { return mkdir(path.c_str(), 
 inline bool MakeLoopingLink(const std::string& path) { return symlink(path.c_str(), path.c_str()) == 0; }
 // A link to "nowhere" beside it, which does not exist.
 inline bool MakeDanglingLink(const std::string& path) { return symlink("nowhere", path.c_str()) == 0; }
+// A socket bound at `path`, closed again: the entry stays.
+inline bool MakeSocket(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof(address.sun_path)) return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0) return false;
+    const bool bound = bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    close(fd);
+    return bound;
+}
 // A link to /dev/zero, which never ends.
 inline bool MakeDeviceLink(const std::string& path) { return symlink("/dev/zero", path.c_str()) == 0; }
 
@@ -49,6 +67,26 @@ inline std::string OverTheCap(const std::string& head, size_t cap, char fill) {
     std::string text = head;
     text.resize(cap + 1, fill);
     return text;
+}
+
+// Permission bits do not stop root, and the tests run as root in CI: then
+// the action runs in a child process as the unprivileged user "nobody"
+// (uid 65534), with `paths` handed over to it first (links themselves, not
+// what they name). True when the action returned true.
+inline bool AsUnprivileged(const std::vector<std::string>& paths, const std::function<bool()>& action) {
+    if (geteuid() != 0) return action();
+    constexpr uid_t kNobody = 65534;
+    for (const std::string& p : paths)
+        if (lchown(p.c_str(), kNobody, kNobody) != 0) return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgroups(0, nullptr) != 0 || setresgid(kNobody, kNobody, kNobody) != 0 ||
+            setresuid(kNobody, kNobody, kNobody) != 0)
+            _exit(2);
+        _exit(action() ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 struct HostileEntry {
