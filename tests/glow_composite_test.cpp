@@ -114,7 +114,9 @@ TEST_F(GlowCompositeTest, ShowsWhatTheTwentyLayersShow) {
                 mostFar = std::max(mostFar, diff.farShare);
             }
             EXPECT_GT(glowFrames, 10);
-            if (run.seed != 26) EXPECT_GT(trailFrames, 5);
+            if (run.seed != 26) {
+                EXPECT_GT(trailFrames, 5);
+            }
             std::printf("%dx%d seed %u: %d glow frames, least PSNR %.1f dB, at most %.4f %% of pixels more "
                         "than 16 levels apart\n",
                         size.width, size.height, run.seed, glowFrames, leastPsnr, mostFar * 100.0);
