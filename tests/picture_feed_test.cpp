@@ -321,6 +321,32 @@ TEST(PictureFeedTest, ASlowSearchHasItsFirstPickAfterASecondFromWhatItFoundSoFar
     EXPECT_LT(firstDecode, 1.2);
 }
 
+// With a cost judge, the saver's order: a costly picture never comes first
+// while cheap ones are there, whichever the search meets first.
+TEST(PictureFeedTest, ACostlyPictureNeverComesFirstBeforeTheCheapOnes) {
+    test::TempDir dir("feed");
+    for (int i = 0; i < 6; ++i) Touch(dir.path() + "/a/large" + std::to_string(i) + ".jpg");
+    for (int i = 0; i < 3; ++i) Touch(dir.path() + "/b/small" + std::to_string(i) + ".jpg");
+    std::atomic<int> judged{0};
+    for (uint64_t seed = 0; seed < 40; ++seed) {
+        PictureFeedOptions options = Options(dir.path());
+        options.searchFirst = false;
+        options.seed = seed;
+        options.cost = [&judged](const char* path) {
+            ++judged;
+            return std::strstr(path, "/large") != nullptr ? PictureCost::Costly : PictureCost::Cheap;
+        };
+        {
+            PictureFeed feed(options);
+            const std::vector<std::string> got = TakeAll(feed, 9);
+            ASSERT_EQ(got.size(), 9u);
+            for (int i = 0; i < 3; ++i) EXPECT_NE(got[size_t(i)].find("/small"), std::string::npos) << seed;
+        }
+        AwaitWorkersBack();
+    }
+    EXPECT_LE(judged.load(), 40 * 9);  // once per path and run
+}
+
 // Paths by cost: a costly one drawn while cheap ones remain waits for them,
 // or for a screenful of cheap ones; each path's cost is judged once.
 TEST(PicturePicksTest, ACostlyPictureWaitsForTheCheapOnes) {
