@@ -184,10 +184,16 @@ PictureFailure ShrinkDecoded(const heif_image* image, const heif_image_handle* h
     const bool hasOpacity = alpha && heif_image_has_channel(image, heif_channel_Alpha) &&
                             opacity.Take(image, heif_channel_Alpha, width, height);
 
+    // The decoded picture's profile, else the file's; one with a value
+    // libheif does not know may still be handed out, and is freed unused.
     heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_get_nclx_color_profile(image, &nclx).code != heif_error_Ok) {
-        nclx = nullptr;
-        if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok) nclx = nullptr;
+    for (int from = 0; from < 2 && nclx == nullptr; ++from) {
+        const heif_error got = from == 0 ? heif_image_get_nclx_color_profile(image, &nclx)
+                                         : heif_image_handle_get_nclx_color_profile(handle, &nclx);
+        if (got.code != heif_error_Ok && nclx != nullptr) {
+            heif_nclx_color_profile_free(nclx);
+            nclx = nullptr;
+        }
     }
     const YcbcrMatrix matrix(nclx);
     if (nclx != nullptr) heif_nclx_color_profile_free(nclx);
