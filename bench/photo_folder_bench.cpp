@@ -276,15 +276,18 @@ void BM_FirstFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(30)->Arg(3000)->Arg(30000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
+long RssKb(pid_t pid) {
+    long kb = 0;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) kb = std::atol(line.c_str() + 6);
+    return kb;
+}
+
 // The resident memory of a process and all its descendants, in kB.
 long TreeRssKb(pid_t pid) {
-    long kb = 0;
-    {
-        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-        std::string line;
-        while (std::getline(status, line))
-            if (line.rfind("VmRSS:", 0) == 0) kb = std::atol(line.c_str() + 6);
-    }
+    long kb = RssKb(pid);
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     if (DIR* dir = opendir(tasks.c_str())) {
         while (const dirent* entry = readdir(dir)) {
@@ -336,7 +339,7 @@ void BM_LargeHeic(benchmark::State& state, const char* name, bool mixed) {
     if (photos.largeHeics != 30) return state.SkipWithError("cannot make the HEICs (convert, heif-enc)");
     constexpr int kSeconds = 60;
     LargeRun result;
-    long peakKb = 0;
+    long peakKb = 0, saverPeakKb = 0;
     double cores = 0;
     for (auto _ : state) {
         int fds[2];
@@ -353,7 +356,9 @@ void BM_LargeHeic(benchmark::State& state, const char* name, bool mixed) {
         std::atomic<bool> done{false};
         std::thread sampler([&] {
             while (!done) {
+                const long saver = RssKb(pid);
                 peakKb = std::max(peakKb, TreeRssKb(pid));
+                saverPeakKb = std::max(saverPeakKb, saver);
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
@@ -375,6 +380,7 @@ void BM_LargeHeic(benchmark::State& state, const char* name, bool mixed) {
     state.counters["first_picture_ms"] = result.firstPictureSeconds * 1000.0;
     state.counters["filled_in_60s"] = result.filled;
     state.counters["peak_rss_with_decoders_MB"] = double(peakKb) / 1024.0;
+    state.counters["saver_peak_rss_MB"] = double(saverPeakKb) / 1024.0;
     state.counters["cores"] = cores;
 }
 BENCHMARK_CAPTURE(BM_LargeHeic, heic_30, "heic_30", false)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
