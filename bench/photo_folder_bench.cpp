@@ -10,8 +10,16 @@
 //                     -crop, dwebp -crop -scale, heif-convert)
 //   BM_FrameTime      frame times (median, 99th percentile) while pictures
 //                     are replaced, against a folder that never changes
+//   BM_LargeHeic/T    at 1920x1080 for 60 s, on a tree T of thirty
+//                     48-megapixel HEICs (8000 x 6000, ten files linked
+//                     three times each) alone or with the thirty photos
+//                     (JPEG, 12 megapixels): the time to the first picture,
+//                     squares filled, the peak of the saver's and its
+//                     decoders' resident memory together (sampled every
+//                     10 ms), and the cores used
 // A line on standard error tells as each case starts and ends.
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +27,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -122,6 +131,7 @@ struct Fixture {
         heic = root + "/store/photo.heic";
         Run("cwebp -q 90 " + photos[0] + " -o " + webp);
         Run("heif-enc -q 90 " + photos[0] + " -o " + heic);
+        MakeLargeHeics();
     }
     ~Fixture() {
         std::error_code ec;
@@ -129,8 +139,47 @@ struct Fixture {
     }
 
     std::string Tree(int entries) const { return root + "/tree-" + std::to_string(entries); }
+    std::string HeicTree() const { return root + "/heic-30"; }
+    std::string MixedTree() const { return root + "/mixed-60"; }
+    int largeHeics = 0;
 
 private:
+    // Ten 8000 x 6000 HEICs (photos doubled in size), four encoders at a
+    // time, each linked three times into heic-30 and mixed-60; the thirty
+    // JPEG photos beside them in mixed-60.
+    void MakeLargeHeics() {
+        const Progress progress("making ten 48-megapixel HEICs (heif-enc)");
+        constexpr int kDistinct = 10;
+        std::vector<pid_t> children;
+        for (int w = 0; w < 4; ++w) {
+            const pid_t pid = fork();
+            if (pid == 0) {
+                for (int i = w; i < kDistinct; i += 4) {
+                    const std::string big = root + "/store/big-" + std::to_string(i) + ".jpg";
+                    const std::string heic = root + "/store/LARGE_" + std::to_string(i) + ".HEIC";
+                    if (Run("convert " + photos[size_t(i)] + " -resize 200% -quality 90 " + big) == 0)
+                        Run("heif-enc -q 90 -p preset=ultrafast " + big + " -o " + heic);
+                    std::filesystem::remove(big);
+                }
+                _exit(0);
+            }
+            children.push_back(pid);
+        }
+        for (pid_t pid : children) waitpid(pid, nullptr, 0);
+        for (const std::string& tree : {HeicTree(), MixedTree()}) {
+            std::filesystem::create_directories(tree + "/heic");
+            for (int i = 0; i < 30; ++i) {
+                const std::string heic = root + "/store/LARGE_" + std::to_string(i % kDistinct) + ".HEIC";
+                if (!std::filesystem::exists(heic)) continue;
+                std::filesystem::create_symlink(heic, tree + "/heic/IMG_" + std::to_string(5000 + i) + ".HEIC");
+                if (tree == HeicTree()) ++largeHeics;
+            }
+        }
+        std::filesystem::create_directories(MixedTree() + "/jpeg");
+        for (int i = 0; i < kPhotos; ++i)
+            std::filesystem::create_symlink(photos[size_t(i)], MixedTree() + "/jpeg/IMG_" + std::to_string(i) + ".JPG");
+    }
+
     // Years, months and days of links, 100 to a folder.
     void MakeTree(int entries) {
         const std::string tree = Tree(entries);
@@ -226,6 +275,116 @@ void BM_FirstFrame(benchmark::State& state) {
     state.counters["slots_filled"] = last.loaded;
 }
 BENCHMARK(BM_FirstFrame)->Arg(0)->Arg(30)->Arg(3000)->Arg(30000)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+
+long RssKb(pid_t pid) {
+    long kb = 0;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0) kb = std::atol(line.c_str() + 6);
+    return kb;
+}
+
+// The resident memory of a process and all its descendants, in kB.
+long TreeRssKb(pid_t pid) {
+    long kb = RssKb(pid);
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    if (DIR* dir = opendir(tasks.c_str())) {
+        while (const dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.') continue;
+            std::ifstream children(tasks + "/" + entry->d_name + "/children");
+            for (pid_t child = 0; children >> child;) kb += TreeRssKb(child);
+        }
+        closedir(dir);
+    }
+    return kb;
+}
+
+struct LargeRun {
+    double firstPictureSeconds = -1;
+    int filled = 0;
+    int ok = 0;
+};
+
+// In the child: the saver's engine at 1920x1080 on a folder for `seconds`,
+// as the saver draws it (a frame, a 10 ms pause).
+LargeRun RunLargeInThisProcess(const std::string& folder, int seconds) {
+    LargeRun result;
+    std::string error;
+    auto window = vitrelle::tools::GlxWindow::Create(1920, 1080, &error);
+    if (!window) return result;
+    vitrelle::EngineSeams seams;
+    vitrelle::UserPhotoOptions order;
+    order.seed = 1;
+    order.decoder = VITRELLE_DECODER_PATH;
+    seams.factory = vitrelle::UserPhotoScopeFactory(folder, order);
+    seams.scopeType = 2;
+    const auto begin = Clock::now();
+    auto engine = std::make_unique<vitrelle::ScopeEngine>(1920, 1080, 4, seams);
+    const auto* photos = dynamic_cast<const vitrelle::PhotoScope*>(engine->scope.get());
+    if (photos == nullptr) return result;
+    for (const auto end = begin + std::chrono::seconds(seconds); Clock::now() < end;) {
+        if (engine->RenderFrame(4 | vitrelle::kFlagMirrorsOn)) window->SwapBuffers();
+        if (result.firstPictureSeconds < 0 && photos->slots.Loaded() > 0) result.firstPictureSeconds = SecondsSince(begin);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    result.filled = photos->slots.Loaded();
+    result.ok = 1;
+    return result;
+}
+
+void BM_LargeHeic(benchmark::State& state, const char* name, bool mixed) {
+    const Fixture& photos = Photos();
+    const Progress progress(std::string("BM_LargeHeic/") + name, state);
+    if (photos.largeHeics != 30) return state.SkipWithError("cannot make the HEICs (convert, heif-enc)");
+    constexpr int kSeconds = 60;
+    LargeRun result;
+    long peakKb = 0, saverPeakKb = 0;
+    double cores = 0;
+    for (auto _ : state) {
+        int fds[2];
+        if (pipe(fds) != 0) return state.SkipWithError("no pipe");
+        const auto begin = Clock::now();
+        const pid_t pid = fork();
+        if (pid == 0) {
+            close(fds[0]);
+            const LargeRun r = RunLargeInThisProcess(mixed ? photos.MixedTree() : photos.HeicTree(), kSeconds);
+            if (write(fds[1], &r, sizeof(r)) != sizeof(r)) _exit(1);
+            _exit(0);
+        }
+        close(fds[1]);
+        std::atomic<bool> done{false};
+        std::thread sampler([&] {
+            while (!done) {
+                const long saver = RssKb(pid);
+                peakKb = std::max(peakKb, TreeRssKb(pid));
+                saverPeakKb = std::max(saverPeakKb, saver);
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
+        });
+        rusage before{}, after{};
+        getrusage(RUSAGE_CHILDREN, &before);
+        if (read(fds[0], &result, sizeof(result)) != sizeof(result)) result.ok = 0;
+        close(fds[0]);
+        waitpid(pid, nullptr, 0);
+        done = true;
+        sampler.join();
+        getrusage(RUSAGE_CHILDREN, &after);
+        const auto cpu = [](const rusage& u) {
+            return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+        };
+        cores = (cpu(after) - cpu(before)) / SecondsSince(begin);
+        if (!result.ok) return state.SkipWithError("no X display: run under xvfb-run");
+        state.SetIterationTime(result.firstPictureSeconds);
+    }
+    state.counters["first_picture_ms"] = result.firstPictureSeconds * 1000.0;
+    state.counters["filled_in_60s"] = result.filled;
+    state.counters["peak_rss_with_decoders_MB"] = double(peakKb) / 1024.0;
+    state.counters["saver_peak_rss_MB"] = double(saverPeakKb) / 1024.0;
+    state.counters["cores"] = cores;
+}
+BENCHMARK_CAPTURE(BM_LargeHeic, heic_30, "heic_30", false)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_LargeHeic, mixed_60, "mixed_60", true)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // One photo to its square, in this process, against a tool's run on the
 // same file: the tool's time over the same number of runs is a counter.

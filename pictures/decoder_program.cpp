@@ -59,6 +59,11 @@ void SetLimits() {
     // One malloc arena: the codecs' threads would each reserve 64 MB of
     // address space for one of their own.
     mallopt(M_ARENA_MAX, 1);
+    // Blocks of a megabyte and more straight from the system and back to it
+    // when freed: otherwise the threshold rises with every large block freed,
+    // and a HEIF decode's planes and buffers pile up in the heap (264 MB at
+    // most for 48 megapixels instead of 341).
+    mallopt(M_MMAP_THRESHOLD, 1 << 20);
     Limit(RLIMIT_CORE, 0, 0);
     // SIGXCPU at the soft limit ends it; SIGKILL a second later if not.
     Limit(RLIMIT_CPU, kDecoderCpuSeconds, kDecoderCpuSeconds + 1);

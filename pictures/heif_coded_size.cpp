@@ -459,10 +459,10 @@ uint64_t HevcDataPixels(Bytes data, unsigned lengthSize) {
     return largest;
 }
 
-uint64_t ItemPixels(const Item& item, const Meta& meta, Bytes file) {
+uint64_t ItemPixels(const Item& item, const Meta& meta, Bytes file, uint64_t fileSize) {
     // Data longer than what holds it is only ever a hostile file's: the
     // decoder would gather it all into memory before finding it damaged.
-    if (item.dataLength > (item.construction == 0 ? file.size : meta.idat.size)) return UINT64_MAX;
+    if (item.dataLength > (item.construction == 0 ? fileSize : meta.idat.size)) return UINT64_MAX;
     std::vector<uint8_t> joined;
     const Bytes data = ItemData(item, file, meta.idat, &joined);
     const std::string type(item.type, 4);
@@ -485,7 +485,7 @@ uint64_t ItemPixels(const Item& item, const Meta& meta, Bytes file) {
     return std::max(largest, hevc ? HevcDataPixels(data, lengthSize) : Av1ObusPixels(data.data, data.size));
 }
 
-uint64_t MetaPixels(Bytes meta, Bytes file) {
+uint64_t MetaPixels(Bytes meta, Bytes file, uint64_t fileSize) {
     // libheif reads the first box of each kind and ignores the rest.
     const Bytes iinf = FirstBox(meta, "iinf").payload, iloc = FirstBox(meta, "iloc").payload;
     const Bytes iprp = FirstBox(meta, "iprp").payload;
@@ -500,24 +500,24 @@ uint64_t MetaPixels(Bytes meta, Bytes file) {
     Meta m;
     // iinf names the items that iloc and ipma then describe.
     ReadItemInfo(iinf, &m);
-    const uint64_t sourceSizes[2] = {file.size, idat.size};
+    const uint64_t sourceSizes[2] = {fileSize, idat.size};
     ReadItemLocations(iloc, sourceSizes, &m);
     ReadProperties(iprp, &m);
     m.idat = idat;
     uint64_t largest = 0;
-    for (const Item& item : m.items) largest = std::max(largest, ItemPixels(item, m, file));
+    for (const Item& item : m.items) largest = std::max(largest, ItemPixels(item, m, file, fileSize));
     return largest;
 }
 
 }  // namespace
 
-uint64_t LargestDecodedPixels(const uint8_t* data, size_t size) {
+uint64_t LargestDecodedPixels(const uint8_t* data, size_t size, uint64_t fileSize) {
     if (data == nullptr) return 0;
     const Bytes file{data, size};
     Boxes boxes(file);
     Box box;
     while (boxes.Next(&box))
-        if (box.Is("meta")) return MetaPixels(AfterVersion(box.payload), file);
+        if (box.Is("meta")) return MetaPixels(AfterVersion(box.payload), file, fileSize > size ? fileSize : size);
     return 0;
 }
 

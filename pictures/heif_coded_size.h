@@ -17,6 +17,7 @@ namespace vitrelle {
 // overlay's canvas; 0 when none can be read (the decoder then finds what is
 // wrong). An item whose extents add up to more than the file (or its idat)
 // holds counts as past every limit: libheif would gather all of it first.
-uint64_t LargestDecodedPixels(const uint8_t* data, size_t size);
+// `fileSize`: of the whole file, when `data` holds only its first bytes.
+uint64_t LargestDecodedPixels(const uint8_t* data, size_t size, uint64_t fileSize = 0);
 
 }  // namespace vitrelle

@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "pictures/picture_picks.h"
 #include "pictures/picture_search.h"
 #include "system/folder_walk.h"
 
@@ -56,7 +57,10 @@ public:
         : PictureSearchVisitor(state->options.folder, state->options.suffixes, state->mutex, state->tally),
           state_(std::move(state)),
           options_(state_->options),
-          random_(options_.seed) {}
+          random_(options_.seed),
+          clock_(options_.clock != nullptr ? *options_.clock : system::SystemPerfCounter()) {
+        if (options_.cost && !options_.searchFirst) judge_ = [this](uint32_t index) { return Judge(index); };
+    }
 
     void Run() {
         try {
@@ -77,10 +81,11 @@ public:
     }
 
     void Candidate(const std::string& path) override {
-        pool_.push_back(uint32_t(paths_.size()));
+        picks_.Add(uint32_t(paths_.size()));
         paths_.push_back(path);
-        // While the search goes on, the first pictures come already.
-        if (!options_.searchFirst && SlotFree()) DecodeNext();
+        // A search that outlasts the first pick's wait: the pictures come
+        // from what it found so far while it goes on.
+        if (!options_.searchFirst && FirstPickDue() && SlotFree()) DecodeNext();
     }
 
     bool Cancelled() override { return Stopped(); }
@@ -125,6 +130,7 @@ private:
             if (Stopped()) return;
             state_->searching = true;
         }
+        searchStart_ = Seconds();
         system::FolderWalkLimits limits;
         limits.maxDepth = options_.maxDepth;
         limits.maxEntries = options_.maxEntries;
@@ -151,19 +157,46 @@ private:
         }
     }
 
+    double Seconds() {
+        int64_t frequency = 0, ticks = 0;
+        if (!clock_.QueryFrequency(&frequency) || frequency <= 0 || !clock_.QueryCounter(&ticks)) return 0;
+        return double(ticks) / double(frequency);
+    }
+
+    bool FirstPickDue() {
+        if (!firstPickDue_ && Seconds() - searchStart_ >= options_.firstPickSeconds) firstPickDue_ = true;
+        return firstPickDue_;
+    }
+
+    // A path's cost, judged as a decode is: the end may let it go.
+    PictureCost Judge(uint32_t index) {
+        {
+            std::lock_guard<std::mutex> lock(state_->mutex);
+            if (Stopped()) return PictureCost::Cheap;
+            state_->decoding = true;
+        }
+        PictureCost cost = PictureCost::Cheap;
+        try {
+            cost = options_.cost(paths_[index].c_str());
+        } catch (const std::bad_alloc&) {
+        }
+        std::lock_guard<std::mutex> lock(state_->mutex);
+        state_->decoding = false;
+        return cost;
+    }
+
     bool SlotFree() {
         std::lock_guard<std::mutex> lock(state_->mutex);
         return !state_->ready;
     }
 
-    // Picks a path of this round at random, decodes it and hands it over;
-    // false when the round had no path left.
+    // Picks a path of this round, decodes it and hands it over; false when
+    // the round had no path left.
     bool DecodeOne() {
-        if (pool_.empty()) return false;
-        const size_t pick = size_t(random_() % pool_.size());
-        const uint32_t index = pool_[pick];
-        pool_[pick] = pool_.back();
-        pool_.pop_back();
+        uint32_t index = 0;
+        bool costly = false;
+        if (!picks_.Next(random_, judge_, &index, &costly)) return false;
+        if (Stopped()) return true;
         current_ = index;
         int error = 0;
         {
@@ -219,8 +252,8 @@ private:
 
     void Deliver() {
         if (options_.searchFirst) {
-            pool_.clear();
-            for (uint32_t i = 0; i < paths_.size(); ++i) pool_.push_back(i);
+            picks_.Clear();
+            for (uint32_t i = 0; i < paths_.size(); ++i) picks_.Add(i);
         }
         while (!Stopped()) {
             if (DecodeNext()) continue;
@@ -229,8 +262,8 @@ private:
             // The next round: every picture that decoded, in a new order.
             std::sort(bad_.begin(), bad_.end());
             for (uint32_t i = 0; i < paths_.size(); ++i)
-                if (!std::binary_search(bad_.begin(), bad_.end(), i)) pool_.push_back(i);
-            if (pool_.empty()) return;
+                if (!std::binary_search(bad_.begin(), bad_.end(), i)) picks_.Add(i);
+            if (picks_.Empty()) return;
             ++round_;
         }
     }
@@ -239,7 +272,11 @@ private:
     const PictureFeedOptions& options_;
     std::mt19937_64 random_;
     std::vector<std::string> paths_;
-    std::vector<uint32_t> pool_;  // this round's paths not yet taken
+    PicturePicks picks_;  // this round's paths not yet taken
+    std::function<PictureCost(uint32_t index)> judge_;
+    system::PerfCounter& clock_;
+    double searchStart_ = 0;
+    bool firstPickDue_ = false;
     std::vector<uint32_t> bad_;   // paths that did not decode
     SquarePicture work_;
     uint32_t current_ = 0;  // the path being decoded

@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "pictures/picture_cost.h"
 #include "pictures/square_picture.h"
+#include "system/perf_counter.h"
 
 namespace vitrelle {
 
@@ -28,8 +30,17 @@ struct PictureFeedOptions {
     uint64_t seed = 0;
     // The whole search first, in name order, before the first pick: the
     // same seed then gives the same order (vitrelle-render). Otherwise the
-    // first pictures come while the search goes on.
+    // first pick waits up to firstPickSeconds for the search to end, and
+    // then draws from what was found so far while the search goes on.
     bool searchFirst = false;
+    double firstPickSeconds = 1.0;
+    // The clock that wait is timed on; the system's when null.
+    system::PerfCounter* clock = nullptr;
+    // What a picture costs to decode, asked once per path before its first
+    // decode (CostOfPictureFile); without it every picture is cheap. A
+    // costly one waits while cheap ones remain (PicturePicks). Not asked
+    // with searchFirst, whose order stays the seed's alone.
+    std::function<PictureCost(const char* path)> cost;
     // A folder of at most this many pictures is delivered once (all of it
     // then stays in memory); a larger one goes round for ever.
     size_t keepsAll = 30;

@@ -98,13 +98,13 @@ PictureFailure Decode(const char* path, unsigned maxSide, SquarePicture* out, in
         input.headSize = headSize;
         failure = format == Format::Png ? DecodePngSquare(input, maxSide, out) : DecodeJpegSquare(input, maxSide, out);
     } else if (format == Format::Webp || format == Format::Heif) {
-        // Both libraries want the whole file in memory.
-        std::string bytes(reinterpret_cast<const char*>(head), headSize);
-        std::string rest;
+        // Both libraries want the whole file in memory, once: the rest's
+        // block has room for the head in front (ReadAll sizes it to the file).
+        std::string bytes;
         if (file.Size() > kWholeFileMaxBytes) {
             failure = PictureFailure::TooLarge;
-        } else if (file.ReadAll(kWholeFileMaxBytes - headSize, &rest)) {
-            bytes += rest;
+        } else if (file.ReadAll(kWholeFileMaxBytes - headSize, &bytes)) {
+            bytes.insert(0, reinterpret_cast<const char*>(head), headSize);
             failure = DecodeWhole(format, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), maxSide, out);
         } else {
             failure = file.Error() == system::InputError::TooBig ? PictureFailure::TooLarge : PictureFailure::Damaged;

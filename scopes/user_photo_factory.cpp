@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "pictures/decoder_process.h"
+#include "pictures/picture_cost.h"
 #include "pictures/picture_feed.h"
 #include "pictures/picture_file.h"
 #include "scopes/scope_catalogue.h"
@@ -27,6 +28,7 @@ PhotoFiles UserPictureFiles(const std::string& folder, const UserPhotoOptions& o
         feed.decode = DecoderProgramDecode(std::move(decoder));
         feed.seed = options.seed;
         feed.searchFirst = options.deterministic;
+        feed.cost = &CostOfPictureFile;
         feed.keepsAll = PhotoSlots::kCount;
         return std::make_unique<PictureFeed>(std::move(feed));
     };

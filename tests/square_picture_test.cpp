@@ -4,12 +4,14 @@
 // hostile files refused with the kind of failure each is, and the fuzzers'
 // inputs.
 #include <gtest/gtest.h>
+#include <libheif/heif.h>
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -306,6 +308,88 @@ TEST(SquarePicture, HeifOwnRotationAppliesAndItsExifDoesNot) {
     for (int c = 0; c < 3; ++c) {
         EXPECT_NEAR(Shown(picture, 8, 32)[c], kBlue[c], 30) << c;
         EXPECT_NEAR(Shown(picture, 56, 32)[c], kRed[c], 30) << c;
+    }
+}
+
+// The square as libheif's own full-size RGB conversion gives it, shrunk the
+// same way: what HEIF pictures were decoded through before.
+SquarePicture ThroughLibheifRgb(const std::vector<uint8_t>& bytes, unsigned maxSide) {
+    SquarePicture out;
+    heif_context* context = heif_context_alloc();
+    heif_image_handle* handle = nullptr;
+    heif_image* image = nullptr;
+    if (heif_context_read_from_memory_without_copy(context, bytes.data(), bytes.size(), nullptr).code == heif_error_Ok &&
+        heif_context_get_primary_image_handle(context, &handle).code == heif_error_Ok &&
+        heif_decode_image(handle, &image, heif_colorspace_RGB, heif_chroma_interleaved_RGB, nullptr).code ==
+            heif_error_Ok) {
+        const int width = heif_image_get_width(image, heif_channel_interleaved);
+        const int height = heif_image_get_height(image, heif_channel_interleaved);
+        int stride = 0;
+        const uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+        SquareShrinker square;
+        if (square.Begin(unsigned(width), unsigned(height), 3, CentredSquare(unsigned(width), unsigned(height)),
+                         maxSide, &out)) {
+            for (int y = 0; y < height; ++y) square.AddRow(plane + size_t(y) * size_t(stride));
+            OrientSquare(&out, 1, true);
+        }
+    }
+    if (image != nullptr) heif_image_release(image);
+    if (handle != nullptr) heif_image_handle_release(handle);
+    heif_context_free(context);
+    return out;
+}
+
+double Psnr(const SquarePicture& a, const SquarePicture& b) {
+    double squares = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        const double d = double(a.pixels[i]) - double(b.pixels[i]);
+        squares += d * d;
+    }
+    const double mean = squares / double(a.pixels.size());
+    return mean == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mean);
+}
+
+// HEIF is decoded as YCbCr 4:2:0 and made RGB row by row as it shrinks:
+// the square is the one libheif's full-size RGB copy gave, turned and
+// cropped alike, its colours within rounding (PSNR 71 to 75 dB; printed).
+TEST(SquarePicture, HeifDecodedAsYcbcrMatchesLibheifsRgb) {
+    struct Case {
+        const char* label;
+        int width, height;
+        bool avif;
+        int orientation;
+    };
+    const Case table[] = {
+        {"HEIC 4:2:0, odd sizes", 333, 251, false, 1},
+        {"HEIC turned a quarter", 320, 200, false, 6},
+        {"HEIC mirrored, tall", 180, 300, false, 4},
+        {"AVIF", 300, 200, true, 1},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.label);
+        // Camera-like: gradients, edges and grain in every channel.
+        std::vector<uint8_t> rgb(size_t(c.width) * c.height * 3);
+        uint32_t grain = 12345;
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x) {
+                grain = grain * 1103515245u + 12345u;
+                uint8_t* p = &rgb[(size_t(y) * c.width + x) * 3];
+                const int noise = int(grain >> 28) - 8;
+                p[0] = uint8_t(std::clamp(x * 255 / c.width + noise, 0, 255));
+                p[1] = uint8_t(std::clamp((x / 16 + y / 16) % 2 ? 200 + noise : 40 + noise, 0, 255));
+                p[2] = uint8_t(std::clamp(y * 255 / c.height + noise, 0, 255));
+            }
+        const std::vector<uint8_t> file = test::MakeHeif(c.width, c.height, rgb, c.avif, c.orientation);
+        for (unsigned maxSide : {64u, 1024u}) {
+            SquarePicture ours;
+            ASSERT_EQ(DecodeSquarePictureFromMemory(file.data(), file.size(), maxSide, &ours), PictureFailure::None);
+            const SquarePicture before = ThroughLibheifRgb(file, maxSide);
+            ASSERT_EQ(ours.side, before.side);
+            ASSERT_EQ(ours.channels, before.channels);
+            const double psnr = Psnr(ours, before);
+            std::printf("%s, %u a side: PSNR %.1f dB against libheif's RGB\n", c.label, ours.side, psnr);
+            EXPECT_GE(psnr, 40.0) << maxSide;
+        }
     }
 }
 
