@@ -202,9 +202,10 @@ PictureFailure GatedDecode(const char* path, unsigned side, SquarePicture* out, 
     return FakeDecode(path, side, out, error);
 }
 
-// Ended during the first decode, after the search or within it (where the
-// first pictures come while the search goes on): the end says what was
-// found, once, and the worker let go says nothing more.
+// Ended during the first decode, after the search or within it (a search
+// that outlasts the first pick's wait, here none: the first pictures come
+// while it goes on): the end says what was found, once, and the worker let
+// go says nothing more.
 TEST(PictureFeedTest, TheFrameLoopNeverWaitsForADecodeNorDoesTheEnd) {
     struct Case {
         bool searchFirst;
@@ -222,6 +223,7 @@ TEST(PictureFeedTest, TheFrameLoopNeverWaitsForADecodeNorDoesTheEnd) {
             PictureFeedOptions options = Options(dir.path(), &lines);
             options.decode = &GatedDecode;
             options.searchFirst = c.searchFirst;
+            options.firstPickSeconds = 0;
             return options;
         }());
         while (gStarted == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
