@@ -26,6 +26,9 @@ void UploadPictureTexture(unsigned width, unsigned height, unsigned channels, co
 void UploadPictureSquare(const SquarePicture& picture) {
     const bool levels = HasMipmaps(picture);
     const GLenum format = picture.channels == 4 ? GL_RGBA : GL_RGB;
+    // The filter first: a driver may size the texture's storage by it when
+    // level 0 comes (Mesa then makes room for every level at once).
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levels ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
     GLint alignment = 4;
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -37,7 +40,6 @@ void UploadPictureSquare(const SquarePicture& picture) {
         pixels += size_t(side) * side * picture.channels;
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, alignment);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, levels ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
 }
 
 }  // namespace vitrelle
