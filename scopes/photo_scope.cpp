@@ -31,7 +31,8 @@ unsigned PhotoTextureSide(int windowHeight, int maxTextureSize) {
     // A square parallel to the screen at distance d shows its side s as
     // s / (2 d tan(fov / 2)) of the window's height.
     const double halfAngle = kFieldOfViewDegrees * 3.14159265358979323846 / 360.0;
-    const double largest = double(kLargestHalfSide) * windowHeight / ((kEyeDistance - kNearestSquareZ) * std::tan(halfAngle));
+    const double nearest = kEyeDistance - kNearestSquareZ;
+    const double largest = double(kLargestHalfSide) * windowHeight / (nearest * std::tan(halfAngle));
     unsigned limit = kLargestTextureSide;
     if (maxTextureSize > 0 && unsigned(maxTextureSize) < limit) limit = unsigned(maxTextureSize);
     unsigned side = kSmallestTextureSide;
