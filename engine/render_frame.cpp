@@ -59,7 +59,7 @@ bool ScopeEngine::RenderFrame(uint32_t flags) {
     if (state.forcedClearFrames > 0) --state.forcedClearFrames;
 
     glLoadIdentity();
-    gluLookAt(0.0, 0.0, 5.5, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
+    gluLookAt(0.0, 0.0, kEyeDistance, 0.0, 0.0, 0.0, 0.0, 1.0, 0.0);
 
     AnimateStep();
     CompileSceneList();

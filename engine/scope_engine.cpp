@@ -40,7 +40,7 @@ void ScopeEngine::SetViewport(int viewWidth, int viewHeight) {
     glViewport(0, 0, width, height);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
-    gluPerspective(90.0, static_cast<double>(width) / static_cast<double>(height), 1.0, 20.0);
+    gluPerspective(kFieldOfViewDegrees, static_cast<double>(width) / static_cast<double>(height), 1.0, 20.0);
     glMatrixMode(GL_MODELVIEW);
 }
 

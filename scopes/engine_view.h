@@ -8,6 +8,11 @@
 
 namespace vitrelle {
 
+// The camera every frame is drawn with: the eye on the z axis this far from
+// the origin, looking at it, and the vertical field of view in degrees.
+constexpr double kEyeDistance = 5.5;
+constexpr double kFieldOfViewDegrees = 90.0;
+
 class EngineView {
 public:
     // Makes a random one of the seven mirror configurations current.

@@ -22,8 +22,23 @@ PhotoScope* PhotoScope::current = nullptr;
 namespace {
 
 constexpr float kOneOver29 = 0.03448276f;
+constexpr unsigned kSmallestTextureSide = 64;
+constexpr unsigned kLargestTextureSide = 1024;
 
 }  // namespace
+
+unsigned PhotoTextureSide(int windowHeight, int maxTextureSize) {
+    // A square parallel to the screen at distance d shows its side s as
+    // s / (2 d tan(fov / 2)) of the window's height.
+    const double halfAngle = kFieldOfViewDegrees * 3.14159265358979323846 / 360.0;
+    const double nearest = kEyeDistance - kNearestSquareZ;
+    const double largest = double(kLargestHalfSide) * windowHeight / (nearest * std::tan(halfAngle));
+    unsigned limit = kLargestTextureSide;
+    if (maxTextureSize > 0 && unsigned(maxTextureSize) < limit) limit = unsigned(maxTextureSize);
+    unsigned side = kSmallestTextureSide;
+    while (side < largest && side < limit) side *= 2;
+    return side < limit ? side : limit;
+}
 
 PhotoScope::PhotoScope(EngineView* owner, const std::string& photoFolder, bool mix, float red, float green,
                        float blue, const PhotoFiles& photoFiles)
@@ -88,21 +103,33 @@ void PhotoScope::StartSlots() {
     glBindTexture(GL_TEXTURE_2D, 0);
     slots = PhotoSlots();
     sourceSeconds = 0.0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    ChooseTextureSide();
     source = files.makeSource();
+}
+
+void PhotoScope::ChooseTextureSide() {
+    textureSide = PhotoTextureSide(engine->height, maxTextureSize);
+    textureSizeChanges = engine->sizeChanges;
+    if (files.pictureSide) files.pictureSide->store(textureSide);
 }
 
 void PhotoScope::TakePicture() {
     const float fps = engine->framesPerSecond;
     sourceSeconds += 1.0 / (fps >= 1.0f ? double(fps) : 1.0);
+    // Pictures decoded from now on fit the window's new size.
+    if (engine->sizeChanges != textureSizeChanges) ChooseTextureSide();
     if (!source || !slots.Wants(sourceSeconds)) return;
     const bool got = files.waitForPictures ? source->WaitReady(&incoming) : source->TakeReady(&incoming);
-    if (!got || incoming.side == 0 || (incoming.channels != 3 && incoming.channels != 4)) return;
+    if (!got || incoming.side == 0 || (incoming.channels != 3 && incoming.channels != 4) ||
+        incoming.pixels.size() < size_t(incoming.side) * incoming.side * incoming.channels)
+        return;
     bool shown[PhotoSlots::kCount] = {};
     for (const PhotoSprite& sprite : sprites) shown[slots.SlotOf(sprite.photoIndex)] = true;
     const int slot = slots.SlotFor(shown);
     SlotTexture& texture = slotTextures[slot];
     glBindTexture(GL_TEXTURE_2D, texture.textureName);
-    UploadPictureTexture(incoming.side, incoming.side, incoming.channels, incoming.pixels.data());
+    UploadPictureSquare(incoming);
     texture.side = incoming.side;
     texture.channels = incoming.channels;
     slots.Filled(slot, sourceSeconds);
@@ -185,9 +212,9 @@ void PhotoSprite::Respawn() {
         spinRate = static_cast<float>(2.0 * UnitRandom() * scope.spinLevel - scope.spinLevel);
         photoIndex = scope.mixPhotos ? RandomBelow(scope.photoCount) : scope.currentPhoto;
     }
-    scale = scope.sizeLevel + 0.25f;
+    scale = scope.sizeLevel + kHalfSideOverSize;
     position.y = static_cast<float>(-2.4 * UnitRandom());
-    position.z = static_cast<float>(2.0 * UnitRandom());
+    position.z = static_cast<float>(kNearestSquareZ * UnitRandom());
     spinAngle = static_cast<float>(360.0 * UnitRandom());
 }
 

@@ -7,6 +7,7 @@
 // away from the frame loop and uploaded into 30 slot textures as they come.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,7 +39,21 @@ struct PhotoFiles {
     // Each picture is waited for when it is due, so that the same seed
     // gives the same frames (vitrelle-render); the saver never waits.
     bool waitForPictures = false;
+    // With makeSource: the side the source decodes its next pictures to,
+    // which the scope sets from the window (PhotoTextureSide) and the
+    // source's worker reads.
+    std::shared_ptr<std::atomic<unsigned>> pictureSide;
 };
+
+// A new square's half side is sizeLevel (at most 1) plus this; its z is
+// below kNearestSquareZ, the nearest it comes to the camera. Scene units.
+constexpr float kHalfSideOverSize = 0.25f;
+constexpr float kLargestHalfSide = 1.0f + kHalfSideOverSize;
+constexpr double kNearestSquareZ = 2.0;
+// The side of a user's picture's texture in a window `windowHeight` pixels
+// high: the smallest power of two at or above the largest side in pixels a
+// square can take there, from 64 up to 1024 and maxTextureSize.
+unsigned PhotoTextureSide(int windowHeight, int maxTextureSize);
 
 // A slot of a user's folder: its texture and the square picture last
 // uploaded into it (side 0 until one came; the square is then plain).
@@ -85,6 +100,9 @@ public:
     void LoadFolderPhotos();
     // A user's folder: the slots' textures, without a picture, and the source.
     void StartSlots();
+    // A user's folder: the side its next pictures are decoded to, from the
+    // window's height now.
+    void ChooseTextureSide();
     void StepTransition();
     // A user's folder: takes the next picture when one is due and ready,
     // and uploads it into its slot's texture (at most one per frame).
@@ -116,6 +134,9 @@ public:
     SlotTexture slotTextures[PhotoSlots::kCount];
     SquarePicture incoming;
     double sourceSeconds = 0.0;  // scope time, from the frame rate
+    unsigned textureSide = 0;    // what pictures are decoded to now
+    int textureSizeChanges = 0;  // the engine's sizeChanges it was chosen at
+    int maxTextureSize = 0;      // GL_MAX_TEXTURE_SIZE
 };
 
 }  // namespace vitrelle

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -65,8 +66,8 @@ protected:
         return order;
     }
     // The same with a folder of the user's, its pictures loaded.
-    PhotoScope& MakeUser(const std::string& folder, int size = 64) {
-        MakeEngine(size, size, Seams(UserPhotoScopeFactory(folder, InOrder()), 2, 5));
+    PhotoScope& MakeUser(const std::string& folder, int size = 64, int height = 0) {
+        MakeEngine(size, height > 0 ? height : size, Seams(UserPhotoScopeFactory(folder, InOrder()), 2, 5));
         auto& scope = *static_cast<PhotoScope*>(engine_->scope.get());
         // Each call waits for the next picture, until none comes.
         for (int i = 0; i <= PhotoSlots::kCount; ++i) scope.TakePicture();
@@ -301,23 +302,132 @@ TEST_F(PhotoScopeTest, UserFolderFillsItsSlotsWithThePicturesThatDecode) {
     glGetIntegerv(GL_UNPACK_ALIGNMENT, &alignment);
     EXPECT_EQ(alignment, 8);
     // Each texture's side, and the channels its slot records.
+    // Each texture's side (the large TGA's at the 64 this window takes), the
+    // channels its slot records, and every level down to 1x1 defined.
     std::multiset<std::pair<GLint, unsigned>> sides;
     for (int i = 0; i < 5; ++i) {
         const SlotTexture& slot = scope.slotTextures[i];
-        GLint width = 0, height = 0, minFilter = 0;
+        GLint width = 0, minFilter = 0;
         glBindTexture(GL_TEXTURE_2D, slot.textureName);
         glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &width);
-        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &height);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &minFilter);
-        EXPECT_EQ(width, height);
-        EXPECT_EQ(minFilter, GL_LINEAR);
+        EXPECT_EQ(minFilter, GL_LINEAR_MIPMAP_LINEAR);
         EXPECT_EQ(GLint(slot.side), width);
+        GLint level = 0;
+        for (GLint side = width;; side /= 2, ++level) {
+            GLint w = 0, h = 0;
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+            glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+            EXPECT_EQ(w, side) << "slot " << i << " level " << level;
+            EXPECT_EQ(h, side) << "slot " << i << " level " << level;
+            if (side <= 1) break;
+        }
         sides.insert({width, slot.channels});
     }
-    EXPECT_EQ(sides, (std::multiset<std::pair<GLint, unsigned>>{{1, 4}, {4, 3}, {8, 3}, {8, 3}, {512, 3}}));
+    EXPECT_EQ(sides, (std::multiset<std::pair<GLint, unsigned>>{{1, 4}, {4, 3}, {8, 3}, {8, 3}, {64, 3}}));
     EXPECT_EQ(scope.slotTextures[5].side, 0u);
     for (int index = 0; index < 30; ++index)
         EXPECT_EQ(scope.TextureOf(index), scope.slotTextures[index % 5].textureName) << index;
+}
+
+// The side of a user's picture's texture: the square's largest side on the
+// window (1.25 / 3.5 of its height) rounded up to a power of two, within 64
+// and 1024 and what the GL allows.
+TEST(PhotoTextureSideTest, FollowsTheWindowsHeight) {
+    struct Case {
+        int height, maxTextureSize;
+        unsigned side;
+    } const cases[] = {
+        {0, 16384, 64},     {150, 16384, 64},    {200, 16384, 128},  {480, 16384, 256},  {716, 16384, 256},
+        {717, 16384, 512},  {1080, 16384, 512},  {1433, 16384, 512}, {1440, 16384, 1024}, {2160, 16384, 1024},
+        {4320, 16384, 1024}, {1080, 256, 256},   {2160, 512, 512},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PhotoTextureSide(c.height, c.maxTextureSize), c.side) << c.height << " " << c.maxTextureSize;
+}
+
+// Pictures are decoded to the side the window takes when the scope starts,
+// and after a resize to the side of the new size.
+TEST_F(PhotoScopeTest, TextureSideFollowsTheWindow) {
+    const std::string folder = NewFolder("large");
+    for (const char* name : {"a.jpg", "b.jpg", "c.jpg"})
+        test::WriteBytes(folder + name, test::MakeFlatJpeg(1200, 1100, 90, 90, 90));
+    struct Case {
+        int width, height;
+        unsigned side;
+    } const cases[] = {{200, 150, 64}, {1920, 1080, 512}, {2560, 1440, 1024}};
+    VITRELLE_GL_CONTEXT(gl, 64, 64);
+    for (const Case& c : cases) {
+        ResetEngineStateForTest();
+        PhotoScope& scope = MakeUser(folder, c.width, c.height);
+        ASSERT_EQ(scope.slots.Loaded(), 3);
+        for (int i = 0; i < 3; ++i) EXPECT_EQ(scope.slotTextures[i].side, c.side) << c.height;
+    }
+    // A preview grown to 1080 lines: the picture decoded before the resize
+    // keeps its side; the next one decoded takes the new one.
+    ResetEngineStateForTest();
+    MakeEngine(200, 150, Seams(UserPhotoScopeFactory(folder, InOrder()), 2, 5));
+    PhotoScope& scope = *static_cast<PhotoScope*>(engine_->scope.get());
+    scope.TakePicture();
+    engine_->Resize(1920, 1080);
+    scope.TakePicture();
+    scope.TakePicture();
+    ASSERT_EQ(scope.slots.Loaded(), 3);
+    EXPECT_EQ(scope.slotTextures[0].side, 64u);
+    EXPECT_EQ(scope.slotTextures[2].side, 512u);
+}
+
+// A one-pixel checkerboard shown a few times smaller comes out grey through
+// its mipmap levels; with its level 0 alone it would alias to near black or
+// white.
+TEST_F(PhotoScopeTest, ASmallCheckerboardIsGrey) {
+    const int size = 64;  // the side a 128-line window takes: kept as it is
+    std::vector<uint8_t> pixels;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const uint8_t v = (x + y) % 2 == 0 ? 255 : 0;
+            pixels.insert(pixels.end(), {v, v, v, 255});
+        }
+    const std::string folder = NewFolder("checkers");
+    test::WriteBytes(folder + "checkers.png", test::MakePng(size, size, 6 /* RGBA */, pixels));
+    VITRELLE_GL_CONTEXT(gl, 128, 128);
+    PhotoScope& scope = MakeUser(folder, 128);
+    ASSERT_EQ(scope.slotTextures[0].side, unsigned(size));
+    // The square about 14 pixels a side, turned: 4.6 texels a pixel.
+    auto draw = [&] {
+        PhotoSprite& sprite = scope.sprites[0];
+        sprite.position.Set(0.0f, 0.0f, 0.0f);
+        sprite.spinAngle = 30.0f;
+        sprite.scale = 0.6f;
+        sprite.photoIndex = 0;
+        scope.boundPhoto = -1;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glLoadIdentity();
+        gluLookAt(0, 0, 5.5, 0, 0, 0, 0, 1, 0);
+        glColor3f(1, 1, 1);
+        scope.BeginDraw();
+        sprite.Draw();
+        scope.EndDraw();
+        return test::Picture::Read(gl, GL_BACK);
+    };
+    // The spread of the 8x8 pixels at the square's centre.
+    auto range = [](const test::Picture& p) {
+        int low = 255, high = 0;
+        for (int y = 60; y < 68; ++y)
+            for (int x = 60; x < 68; ++x) {
+                low = std::min<int>(low, p.At(x, y).r);
+                high = std::max<int>(high, p.At(x, y).r);
+            }
+        return std::make_pair(low, high);
+    };
+    const auto mipmapped = range(draw());
+    EXPECT_GE(mipmapped.first, 118);
+    EXPECT_LE(mipmapped.second, 138);
+    // The same texture minified from level 0 alone.
+    glBindTexture(GL_TEXTURE_2D, scope.slotTextures[0].textureName);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    const auto level0 = range(draw());
+    EXPECT_TRUE(level0.first < 64 || level0.second > 192) << level0.first << " to " << level0.second;
 }
 
 // Until a picture comes the squares are plain, and ending the scope never
