@@ -48,8 +48,16 @@ toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
 
 int CloseMemory(thandle_t) { return 0; }
 toff_t SizeOfMemory(thandle_t handle) { return static_cast<Memory*>(handle)->size; }
-int NoMap(thandle_t, void**, toff_t*) { return 0; }
-void NoUnmap(thandle_t, void*, toff_t) {}
+// The bytes as a mapped file, which libtiff reads and never writes (a real
+// mapping is read-only). libtiff 4.5.0 refuses an uncompressed tile read
+// through its own buffer, which it rounds up past the tile's size.
+int MapMemory(thandle_t handle, void** base, toff_t* size) {
+    auto* m = static_cast<Memory*>(handle);
+    *base = const_cast<uint8_t*>(m->data);
+    *size = m->size;
+    return 1;
+}
+void UnmapMemory(thandle_t, void*, toff_t) {}
 
 // Nothing is printed: a damaged file is refused by the calls' results.
 int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
@@ -95,9 +103,8 @@ PictureFailure DecodeTiffSquare(const uint8_t* data, size_t size, unsigned maxSi
     TIFFOpenOptionsSetMaxSingleMemAlloc(w.options, kTiffMaxAllocation);
     TIFFOpenOptionsSetErrorHandlerExtR(w.options, &Quiet, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(w.options, &Quiet, nullptr);
-    // "m": no mapping, every byte comes through ReadMemory.
-    w.tiff = TIFFClientOpenExt("picture", "rm", &memory, &ReadMemory, &WriteMemory, &SeekMemory, &CloseMemory,
-                               &SizeOfMemory, &NoMap, &NoUnmap, w.options);
+    w.tiff = TIFFClientOpenExt("picture", "r", &memory, &ReadMemory, &WriteMemory, &SeekMemory, &CloseMemory,
+                               &SizeOfMemory, &MapMemory, &UnmapMemory, w.options);
     if (w.tiff == nullptr) return PictureFailure::Damaged;
 
     uint32_t width = 0, height = 0;
