@@ -36,11 +36,13 @@ struct SvgWork {
 };
 
 // The document's width and height in any unit, for its shape: its size in
-// pixels, else its viewBox; 1 x 1 without either.
-void DocumentShape(RsvgHandle* handle, double* width, double* height) {
-    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, width, height) && *width > 0 && *height > 0 &&
-        std::isfinite(*width) && std::isfinite(*height))
-        return;
+// pixels, else its viewBox; 1 x 1 without either. False for a document
+// that declares a size of nothing (a width or height of 0): it shows nothing.
+bool DocumentShape(RsvgHandle* handle, double* width, double* height) {
+    if (rsvg_handle_get_intrinsic_size_in_pixels(handle, width, height)) {
+        if (!(*width > 0 && *height > 0)) return false;
+        if (std::isfinite(*width) && std::isfinite(*height)) return true;
+    }
     gboolean hasWidth = FALSE, hasHeight = FALSE, hasViewBox = FALSE;
     RsvgLength lengthWidth, lengthHeight;
     RsvgRectangle viewBox{0, 0, 0, 0};
@@ -50,9 +52,10 @@ void DocumentShape(RsvgHandle* handle, double* width, double* height) {
         std::isfinite(viewBox.height)) {
         *width = viewBox.width;
         *height = viewBox.height;
-        return;
+        return true;
     }
     *width = *height = 1;
+    return true;
 }
 
 // The prolog: what may come before the root element.
@@ -150,7 +153,7 @@ PictureFailure DecodeSvgSquare(const uint8_t* data, size_t size, unsigned maxSid
     w.handle = rsvg_handle_new_from_data(data, size, &w.error);
     if (w.handle == nullptr) return PictureFailure::Damaged;
     double width = 1, height = 1;
-    DocumentShape(w.handle, &width, &height);
+    if (!DocumentShape(w.handle, &width, &height)) return PictureFailure::Damaged;
     const double aspect = std::min(std::max(width / height, 1 / kSvgMaxAspect), kSvgMaxAspect);
 
     const unsigned side = maxSide;
