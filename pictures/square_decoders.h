@@ -29,5 +29,9 @@ constexpr size_t kSvgSniffBytes = 64 * 1024;
 bool MayBeXml(const uint8_t* data, size_t size);
 enum class SvgSniff { NotSvg, Svg, ExternalEntity };
 SvgSniff SniffSvg(const uint8_t* data, size_t size);
+// A gzip stream (.svgz) is inflated to at most kSvgMaxBytes and decoded as
+// SVG if it is one.
+bool LooksLikeGzip(const uint8_t* data, size_t size);
+PictureFailure DecodeSvgzSquare(const uint8_t* data, size_t size, unsigned maxSide, SquarePicture* out);
 
 }  // namespace vitrelle

@@ -150,6 +150,14 @@ PictureFailure Decode(const char* path, unsigned maxSide, SquarePicture* out, in
         }
     } else if (MayBeXml(head, headSize)) {
         failure = DecodeSvgFile(file, head, headSize, maxSide, out);
+    } else if (LooksLikeGzip(head, headSize)) {
+        std::string bytes(reinterpret_cast<const char*>(head), headSize), rest;
+        if (file.ReadAll(kSvgMaxBytes - headSize, &rest)) {
+            bytes += rest;
+            failure = DecodeSvgzSquare(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), maxSide, out);
+        } else {
+            failure = file.Error() == system::InputError::TooBig ? PictureFailure::TooLarge : PictureFailure::Damaged;
+        }
     } else if (system::EndsWithIgnoringCase(path, ".tga")) {
         file.Close();
         failure = DecodeTgaSquare(path, head, headSize, maxSide, out);
@@ -204,6 +212,8 @@ PictureFailure DecodeSquarePictureFromMemory(const uint8_t* data, size_t size, u
             failure = PictureFailure::NotAPicture;
         else
             failure = size > kSvgMaxBytes ? PictureFailure::TooLarge : DecodeSvgSquare(data, size, maxSide, out);
+    } else if (LooksLikeGzip(data, size)) {
+        failure = size > kSvgMaxBytes ? PictureFailure::TooLarge : DecodeSvgzSquare(data, size, maxSide, out);
     }
     return Finish(failure, out);
 }

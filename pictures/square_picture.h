@@ -1,6 +1,6 @@
 // The decoding entry point for a folder of the user's own photos (Linux):
 // any PNG, JPEG, WebP, HEIF/HEIC/AVIF, GIF (its first frame), TIFF (its
-// first page), SVG or TGA file, recognised by its content, comes out as a centred square of at most maxSide pixels a side,
+// first page), SVG (.svgz too) or TGA file, recognised by its content, comes out as a centred square of at most maxSide pixels a side,
 // turned the way the file says it is shown. One call decodes one picture
 // into a buffer the caller keeps and reuses; nothing is printed.
 #pragma once
@@ -48,7 +48,8 @@ constexpr uint64_t kHeifMaxPixels = 50000000;
 // WebP, HEIF and TIFF files are read whole into memory first: at most this
 // many bytes.
 constexpr size_t kWholeFileMaxBytes = size_t(256) << 20;
-// An SVG document: at most this many bytes of text.
+// An SVG document: at most this many bytes of text, and a compressed one
+// (.svgz) at most this many both as stored and inflated.
 constexpr size_t kSvgMaxBytes = size_t(16) << 20;
 
 // Decodes the file at `path` whatever its name: the format comes from its

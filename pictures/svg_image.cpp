@@ -5,12 +5,16 @@
 // then loads no referenced file (images, XInclude, external entities) and
 // takes data: URLs only; its XML parser keeps its limits on entity
 // expansion (no RSVG_HANDLE_FLAG_UNLIMITED). Documents whose prolog
-// declares an external entity are refused before librsvg sees them.
+// declares an external entity are refused before librsvg sees them. A
+// gzip-compressed document (.svgz) is inflated here, to at most
+// kSvgMaxBytes, never by librsvg, which knows no limit.
 #include <librsvg/rsvg.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "pictures/square_decoders.h"
 
@@ -188,6 +192,39 @@ PictureFailure DecodeSvgSquare(const uint8_t* data, size_t size, unsigned maxSid
     out->side = side;
     out->channels = 4;
     return PictureFailure::None;
+}
+
+bool LooksLikeGzip(const uint8_t* data, size_t size) {
+    return size >= 3 && data[0] == 0x1F && data[1] == 0x8B && data[2] == 8;  // deflate
+}
+
+PictureFailure DecodeSvgzSquare(const uint8_t* data, size_t size, unsigned maxSide, SquarePicture* out) {
+    z_stream z{};
+    if (inflateInit2(&z, 16 + MAX_WBITS) != Z_OK) return PictureFailure::TooLarge;
+    // One byte past the limit tells a document that is too long.
+    std::string text(std::min(kSvgMaxBytes + 1, size_t(1) << 20), '\0');
+    z.next_in = const_cast<Bytef*>(data);
+    size_t used = 0;
+    int status = Z_OK;
+    while (status == Z_OK) {
+        if (used == text.size()) {
+            if (text.size() > kSvgMaxBytes) break;
+            text.resize(std::min(text.size() * 2, kSvgMaxBytes + 1));
+        }
+        const size_t consumed = size_t(z.next_in - data);
+        z.avail_in = uInt(std::min<size_t>(size - consumed, 1u << 30));
+        z.next_out = reinterpret_cast<Bytef*>(&text[used]);
+        z.avail_out = uInt(text.size() - used);
+        status = inflate(&z, Z_NO_FLUSH);
+        used = text.size() - z.avail_out;
+        if (status == Z_BUF_ERROR && z.avail_out > 0) break;  // the input ran out
+    }
+    inflateEnd(&z);
+    const uint8_t* inflated = reinterpret_cast<const uint8_t*>(text.data());
+    if (SniffSvg(inflated, used) == SvgSniff::NotSvg) return PictureFailure::NotAPicture;
+    if (used > kSvgMaxBytes) return PictureFailure::TooLarge;
+    if (status != Z_STREAM_END) return PictureFailure::Damaged;
+    return DecodeSvgSquare(inflated, used, maxSide, out);
 }
 
 }  // namespace vitrelle

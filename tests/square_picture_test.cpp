@@ -390,6 +390,21 @@ std::string BandsSvg(int width, int height, const std::string& size, const std::
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
+// The text as a gzip stream, as .svgz files hold it.
+std::vector<uint8_t> Gzipped(const std::string& text) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<uint8_t> out(deflateBound(&z, uLong(text.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
 // SVG is known by its text, past a byte-order mark, an XML declaration,
 // comments and a document type; it is drawn at the square's side whatever
 // size it declares, its middle filling the square, and no file it refers
@@ -405,19 +420,20 @@ TEST(SquarePicture, SvgIsDrawnAtTheSquaresSideWhateverSizeItDeclares) {
     struct Case {
         const char* label;
         const char* name;
-        std::string text;
+        std::vector<uint8_t> bytes;
     };
     const Case table[] = {
-        {"wide, its size in pixels", "w.svg", BandsSvg(300, 100, "width='300' height='100'")},
-        {"tall, its size in millimetres", "t.svg", BandsSvg(100, 300, "width='10mm' height='30mm'")},
-        {"a viewBox alone, after a prolog, named .txt", "p.txt", prolog + BandsSvg(300, 100, "")},
-        {"declaring 3 x 1 million pixels", "h.svg", BandsSvg(300, 100, "width='3000000' height='1000000'")},
-        {"referring to files", "r.svg", BandsSvg(300, 100, "width='300' height='100'", images)},
+        {"wide, its size in pixels", "w.svg", Bytes(BandsSvg(300, 100, "width='300' height='100'"))},
+        {"tall, its size in millimetres", "t.svg", Bytes(BandsSvg(100, 300, "width='10mm' height='30mm'"))},
+        {"a viewBox alone, after a prolog, named .txt", "p.txt", Bytes(prolog + BandsSvg(300, 100, ""))},
+        {"declaring 3 x 1 million pixels", "h.svg", Bytes(BandsSvg(300, 100, "width='3000000' height='1000000'"))},
+        {"referring to files", "r.svg", Bytes(BandsSvg(300, 100, "width='300' height='100'", images))},
+        {"compressed, after a prolog", "c.svgz", Gzipped(prolog + BandsSvg(300, 100, "width='300' height='100'"))},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.label);
         SquarePicture picture;
-        ASSERT_EQ(DecodeAs(c.name, Bytes(c.text), &picture, 64), PictureFailure::None);
+        ASSERT_EQ(DecodeAs(c.name, c.bytes, &picture, 64), PictureFailure::None);
         ASSERT_EQ(picture.side, 64u);
         ASSERT_EQ(picture.channels, 4u);
         const uint8_t yellow[3] = {230, 230, 20};
@@ -605,6 +621,7 @@ TEST(SquarePicture, HostileFilesSayWhatIsWrong) {
     const std::string external = "<!DOCTYPE svg [<!ENTITY secret SYSTEM 'file:///etc/hostname'>]>"
                                  "<svg xmlns='http://www.w3.org/2000/svg'><text>&secret;</text></svg>";
     const std::string bigSvg = test::OverTheCap("<svg xmlns='http://www.w3.org/2000/svg'><!-- ", kSvgMaxBytes, ' ');
+    const std::vector<uint8_t> svgz = Gzipped(svg);
     // Every ispe box (the coded tile's and the picture's): size, type,
     // version and flags, then width and height.
     auto withIspe = [&](uint32_t width, uint32_t height) {
@@ -694,6 +711,10 @@ TEST(SquarePicture, HostileFilesSayWhatIsWrong) {
         {"SVG of a billion laughs", "l.svg", Bytes(laughs), PictureFailure::Damaged},
         {"SVG with an external entity", "e.svg", Bytes(external), PictureFailure::Damaged},
         {"SVG over 16 MB", "b.svg", Bytes(bigSvg), PictureFailure::TooLarge},
+        // 16 MB of spaces deflate to a few kilobytes.
+        {"compressed SVG inflating past 16 MB", "b.svgz", Gzipped(bigSvg), PictureFailure::TooLarge},
+        {"compressed SVG cut short", "c.svgz", Cut(svgz, svgz.size() / 2), PictureFailure::Damaged},
+        {"compressed text that is not SVG", "t.svgz", Gzipped("just words"), PictureFailure::NotAPicture},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.label);
@@ -718,7 +739,7 @@ TEST(SquarePicture, HostileFilesSayWhatIsWrong) {
     std::vector<test::HostileEntry> entries = test::HostileEntries();
     entries.push_back(test::DanglingLinkEntry());
     for (const test::HostileEntry& entry : entries) {
-        for (const char* name : {"h.jpg", "h.PNG", "h.heic", "h.webp", "h.tga", "h.gif", "h.tif", "h.svg"}) {
+        for (const char* name : {"h.jpg", "h.PNG", "h.heic", "h.webp", "h.tga", "h.gif", "h.tif", "h.svg", "h.svgz"}) {
             SCOPED_TRACE(std::string(entry.label) + " " + name);
             const std::string path = NewFolder("entries") + name;
             if (!test::MakeHostile(entry, path)) continue;
