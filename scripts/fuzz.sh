@@ -66,7 +66,8 @@ fuzz tga tests/fuzz/corpus tests/fuzz/regressions 8192
 # A single allocation above 300 MB means a header was believed too far.
 fuzz png tests/fuzz/png/corpus tests/fuzz/png/regressions 16384 -malloc_limit_mb=300
 fuzz jpeg tests/fuzz/jpeg/corpus tests/fuzz/jpeg/regressions 16384 -malloc_limit_mb=300
-fuzz webp tests/fuzz/webp/corpus tests/fuzz/webp/regressions 16384 -malloc_limit_mb=300
+# libwebp holds a lossless picture whole, 4 bytes a pixel: 432 MB at 108 megapixels.
+fuzz webp tests/fuzz/webp/corpus tests/fuzz/webp/regressions 16384 -malloc_limit_mb=600
 # libheif decodes a picture whole: up to 50 megapixels of RGB and its planes.
 fuzz heif tests/fuzz/heif/corpus tests/fuzz/heif/regressions 32768 -malloc_limit_mb=600
 fuzz gif tests/fuzz/gif/corpus tests/fuzz/gif/regressions 16384 -malloc_limit_mb=300
