@@ -7,7 +7,9 @@
 //                     in a child process of its own
 //   BM_Decode*        one photo decoded to its 1024-pixel square, against the
 //                     libraries' own tools on the same file (djpeg -scale
-//                     -crop, dwebp -crop -scale, heif-convert)
+//                     -crop, dwebp -crop -scale, heif-convert); and a
+//                     250-megapixel sequential JPEG, a phone's largest
+//                     photo and more
 //   BM_FrameTime      frame times (median, 99th percentile) while pictures
 //                     are replaced, against a folder that never changes
 //   BM_LargeHeic/T    at 1920x1080 for 60 s, on a tree T of thirty
@@ -31,6 +33,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <jpeglib.h>  // after cstdio: it needs FILE
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -427,7 +430,28 @@ void BM_DecodeHeic(benchmark::State& state) {
     const Fixture& photos = Photos();
     Decode(state, "BM_DecodeHeic", photos.heic, "heif-convert " + photos.heic + " " + photos.root + "/out.png");
 }
+// The largest sequential JPEG taken, as a 200-megapixel phone's photo and
+// more: 20000 x 12500 (250 megapixels, quality 90), made once. The decoder
+// scales it by 1/8 while it decodes and stops below the square.
+void BM_DecodeJpeg250Megapixels(benchmark::State& state) {
+    static const std::string path = [] {
+        const std::string file = Photos().root + "/phone-250mp.jpg";
+        const Progress making("making a 20000 x 12500 JPEG");
+        const std::vector<uint8_t> jpeg = vitrelle::test::MakeJpegFromRows(
+            20000, 12500, 3, JCS_RGB, JCS_YCbCr, false, 90, [](int y, uint8_t* rgb) {
+                for (int x = 0; x < 20000; ++x) {
+                    rgb[x * 3] = uint8_t(x * 7 + y);
+                    rgb[x * 3 + 1] = uint8_t(x ^ y);
+                    rgb[x * 3 + 2] = uint8_t(y * 3);
+                }
+            });
+        std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(jpeg.data()), std::streamsize(jpeg.size()));
+        return file;
+    }();
+    Decode(state, "BM_DecodeJpeg250Megapixels", path, "djpeg -scale 1/8 -crop 1562x1562+469+0 -outfile /dev/null " + path);
+}
 BENCHMARK(BM_DecodeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeJpeg250Megapixels)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeWebp)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DecodeHeic)->Unit(benchmark::kMillisecond);
 

@@ -82,6 +82,6 @@ if(VITRELLE_DPKG_SHLIBDEPS)
 else()
   # The libraries the program links, by their Debian 12 packages.
   set(CPACK_DEBIAN_PACKAGE_DEPENDS
-      "libc6, libgcc-s1, libstdc++6, libx11-6, libxrandr2, libglx0, libopengl0, libglu1-mesa, libglut3.12, libfltk1.3, libpng16-16, libjpeg62-turbo, libheif1, libwebp7, libexif12")
+      "libc6, libgcc-s1, libstdc++6, libx11-6, libxrandr2, libglx0, libopengl0, libglu1-mesa, libglut3.12, libfltk1.3, libpng16-16, libjpeg62-turbo, libheif1, libwebp7, libexif12, libgif7, libtiff6, librsvg2-2, libcairo2, libglib2.0-0")
 endif()
 include(CPack)

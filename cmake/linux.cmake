@@ -16,6 +16,12 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(HEIF REQUIRED IMPORTED_TARGET libheif)
 pkg_check_modules(WEBP REQUIRED IMPORTED_TARGET libwebp)
 pkg_check_modules(EXIF REQUIRED IMPORTED_TARGET libexif)
+# GIF, TIFF and SVG (Debian: libgif-dev, libtiff-dev, librsvg2-dev with cairo),
+# and zlib for compressed SVG (zlib1g-dev).
+find_package(GIF REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(TIFF REQUIRED)
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)
 if(VITRELLE_TESTS)
   # The tests' file system whose listing never answers.
   pkg_check_modules(FUSE3 REQUIRED IMPORTED_TARGET fuse3)

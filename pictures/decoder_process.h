@@ -30,7 +30,9 @@ extern const char* const kDecoderProgramName;
 // held twice while it decodes): a 50-megapixel 4:4:4 AVIF of 255 MB
 // 1,354 MB, the same as HEIC 1,147 MB, a 12000 x 9000 4:4:4 progressive
 // JPEG 657 MB, a 255 MB WebP of that size 537 MB, a baseline JPEG or a PNG
-// 39 MB; with a third to spare for other builds of the libraries.
+// 39 MB (a 250-megapixel baseline JPEG 36 MB), an SVG with text drawn at
+// 1024 pixels 144 MB; with a third to spare for other builds of the
+// libraries.
 constexpr uint64_t kDecoderAddressSpaceBytes = uint64_t(1792) << 20;
 // CPU seconds, all its threads together; the slowest of those pictures
 // takes 9.

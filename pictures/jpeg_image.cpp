@@ -25,7 +25,7 @@ namespace {
 constexpr size_t kReadChunk = 64 * 1024;
 
 constexpr int kMaxScans = 100;
-// Memory for the coefficient buffer of a progressive file: what one of
+// Memory for the coefficient buffer of a multi-scan file: what one of
 // kSquareMaxPixels needs with all three colour components at full
 // resolution (2 bytes a coefficient), and room for the rest of the decoder.
 // One picture is decoded at a time.
@@ -179,7 +179,12 @@ bool DecodeSquare(Work& w) {
     if (jpeg_read_header(&w.info, TRUE) != JPEG_HEADER_OK) return false;
     const unsigned width = w.info.image_width, height = w.info.image_height;
     if (width == 0 || height == 0) return false;
-    if (uint64_t(width) * height > kSquareMaxPixels) {
+    // The first scan's header is in: a file whose first scan holds fewer
+    // components than the picture, or that is progressive, comes in several
+    // scans, and the library keeps every coefficient of the picture until
+    // the last one.
+    const bool multiScan = w.info.progressive_mode || w.info.comps_in_scan < w.info.num_components;
+    if (uint64_t(width) * height > (multiScan ? kSquareMaxPixels : kSequentialJpegMaxPixels)) {
         w.error.overLimit = true;
         return false;
     }

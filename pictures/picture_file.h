@@ -16,8 +16,8 @@ constexpr unsigned kPictureShownSide = 1024;
 extern const char* const kPictureLimits;
 
 // The names that count as pictures in a user's folder tree: ".tga", ".png",
-// ".jpg", ".jpeg", ".webp", ".heic", ".heif", ".hif", ".avif", matched
-// ignoring case.
+// ".jpg", ".jpeg", ".webp", ".heic", ".heif", ".hif", ".avif", ".gif",
+// ".tif", ".tiff", ".svg", ".svgz", matched ignoring case.
 const std::vector<std::string>& UserPictureSuffixes();
 
 }  // namespace vitrelle

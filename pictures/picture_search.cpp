@@ -30,8 +30,9 @@ std::string Megapixels(uint64_t pixels) {
 
 // The limits "too large" stands for, from the decoders' own constants.
 std::string TooLargeLimits(size_t n) {
-    return "over " + Megapixels(kSquareMaxPixels) + " megapixels, " + Megapixels(kHeifMaxPixels) +
-           " for HEIF, HEIC and AVIF, or another limit of " + (n == 1 ? "its" : "their") + " format";
+    return "over " + Megapixels(kSquareMaxPixels) + " megapixels, " + Megapixels(kSequentialJpegMaxPixels) +
+           " for baseline JPEGs, " + Megapixels(kHeifMaxPixels) + " for HEIF, HEIC and AVIF, or another limit of " +
+           (n == 1 ? "its" : "their") + " format";
 }
 
 std::string SuffixOf(const std::string& name) {

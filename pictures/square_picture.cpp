@@ -16,7 +16,7 @@
 namespace vitrelle {
 namespace {
 
-enum class Format { Unknown, Png, Jpeg, Webp, Heif };
+enum class Format { Unknown, Png, Jpeg, Webp, Heif, Gif, Tiff };
 
 // Enough of a file's start to tell every format, and a TGA header.
 constexpr size_t kHeadBytes = 32;
@@ -28,12 +28,45 @@ Format FormatOf(const uint8_t* data, size_t size) {
     if (size >= 12 && std::memcmp(data, "RIFF", 4) == 0 && std::memcmp(data + 8, "WEBP", 4) == 0) return Format::Webp;
     // An ISO base media file; libheif tells its brands apart.
     if (size >= 12 && std::memcmp(data + 4, "ftyp", 4) == 0) return Format::Heif;
+    if (size >= 6 && (std::memcmp(data, "GIF87a", 6) == 0 || std::memcmp(data, "GIF89a", 6) == 0)) return Format::Gif;
+    // Classic TIFF (42) and BigTIFF (43), either byte order.
+    if (size >= 4 && ((data[0] == 'I' && data[1] == 'I' && (data[2] == 42 || data[2] == 43) && data[3] == 0) ||
+                      (data[0] == 'M' && data[1] == 'M' && data[2] == 0 && (data[3] == 42 || data[3] == 43))))
+        return Format::Tiff;
     return Format::Unknown;
 }
 
+bool NeedsWholeFile(Format format) { return format == Format::Webp || format == Format::Heif || format == Format::Tiff; }
+
 PictureFailure DecodeWhole(Format format, const uint8_t* data, size_t size, unsigned maxSide, SquarePicture* out) {
-    return format == Format::Webp ? DecodeWebpSquare(data, size, maxSide, out)
-                                  : DecodeHeifSquare(data, size, maxSide, out);
+    switch (format) {
+    case Format::Webp:
+        return DecodeWebpSquare(data, size, maxSide, out);
+    case Format::Tiff:
+        return DecodeTiffSquare(data, size, maxSide, out);
+    default:
+        return DecodeHeifSquare(data, size, maxSide, out);
+    }
+}
+
+// A file that starts like XML: its prolog tells whether it is SVG before
+// the rest is read.
+PictureFailure DecodeSvgFile(system::InputFile& file, const uint8_t* head, size_t headSize, unsigned maxSide,
+                             SquarePicture* out) {
+    std::string bytes(reinterpret_cast<const char*>(head), headSize);
+    bytes.resize(kSvgSniffBytes);
+    const size_t wanted = kSvgSniffBytes - headSize, got = file.Read(&bytes[headSize], wanted);
+    bytes.resize(headSize + got);
+    if (SniffSvg(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()) == SvgSniff::NotSvg)
+        return PictureFailure::NotAPicture;
+    if (file.Size() > kSvgMaxBytes) return PictureFailure::TooLarge;
+    if (got == wanted) {
+        std::string rest;
+        if (!file.ReadAll(kSvgMaxBytes - bytes.size(), &rest))
+            return file.Error() == system::InputError::TooBig ? PictureFailure::TooLarge : PictureFailure::Damaged;
+        bytes += rest;
+    }
+    return DecodeSvgSquare(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), maxSide, out);
 }
 
 PictureFailure OpenFailure(const char* path, const system::InputFile& file, int* systemError) {
@@ -97,8 +130,14 @@ PictureFailure Decode(const char* path, unsigned maxSide, SquarePicture* out, in
         input.head = head;
         input.headSize = headSize;
         failure = format == Format::Png ? DecodePngSquare(input, maxSide, out) : DecodeJpegSquare(input, maxSide, out);
-    } else if (format == Format::Webp || format == Format::Heif) {
-        // Both libraries want the whole file in memory, once: the rest's
+    } else if (format == Format::Gif) {
+        PictureInput input;
+        input.file = &file;
+        input.head = head;
+        input.headSize = headSize;
+        failure = DecodeGifSquare(input, maxSide, out);
+    } else if (NeedsWholeFile(format)) {
+        // These libraries want the whole file in memory, once: the rest's
         // block has room for the head in front (ReadAll sizes it to the file).
         std::string bytes;
         if (file.Size() > kWholeFileMaxBytes) {
@@ -106,6 +145,16 @@ PictureFailure Decode(const char* path, unsigned maxSide, SquarePicture* out, in
         } else if (file.ReadAll(kWholeFileMaxBytes - headSize, &bytes)) {
             bytes.insert(0, reinterpret_cast<const char*>(head), headSize);
             failure = DecodeWhole(format, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), maxSide, out);
+        } else {
+            failure = file.Error() == system::InputError::TooBig ? PictureFailure::TooLarge : PictureFailure::Damaged;
+        }
+    } else if (MayBeXml(head, headSize)) {
+        failure = DecodeSvgFile(file, head, headSize, maxSide, out);
+    } else if (LooksLikeGzip(head, headSize)) {
+        std::string bytes(reinterpret_cast<const char*>(head), headSize), rest;
+        if (file.ReadAll(kSvgMaxBytes - headSize, &rest)) {
+            bytes += rest;
+            failure = DecodeSvgzSquare(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), maxSide, out);
         } else {
             failure = file.Error() == system::InputError::TooBig ? PictureFailure::TooLarge : PictureFailure::Damaged;
         }
@@ -153,8 +202,18 @@ PictureFailure DecodeSquarePictureFromMemory(const uint8_t* data, size_t size, u
     if (format == Format::Png || format == Format::Jpeg) {
         const PictureInput input{nullptr, data, size};
         failure = format == Format::Png ? DecodePngSquare(input, maxSide, out) : DecodeJpegSquare(input, maxSide, out);
-    } else if (format == Format::Webp || format == Format::Heif) {
+    } else if (format == Format::Gif) {
+        const PictureInput input{nullptr, data, size};
+        failure = DecodeGifSquare(input, maxSide, out);
+    } else if (NeedsWholeFile(format)) {
         failure = size > kWholeFileMaxBytes ? PictureFailure::TooLarge : DecodeWhole(format, data, size, maxSide, out);
+    } else if (MayBeXml(data, size)) {
+        if (SniffSvg(data, size) == SvgSniff::NotSvg)
+            failure = PictureFailure::NotAPicture;
+        else
+            failure = size > kSvgMaxBytes ? PictureFailure::TooLarge : DecodeSvgSquare(data, size, maxSide, out);
+    } else if (LooksLikeGzip(data, size)) {
+        failure = size > kSvgMaxBytes ? PictureFailure::TooLarge : DecodeSvgzSquare(data, size, maxSide, out);
     }
     return Finish(failure, out);
 }

@@ -1,6 +1,6 @@
 // The decoding entry point for a folder of the user's own photos (Linux):
-// any PNG, JPEG, WebP, HEIF/HEIC/AVIF or TGA file, recognised by its
-// content, comes out as a centred square of at most maxSide pixels a side,
+// any PNG, JPEG, WebP, HEIF/HEIC/AVIF, GIF (its first frame), TIFF (its
+// first page), SVG (.svgz too) or TGA file, recognised by its content, comes out as a centred square of at most maxSide pixels a side,
 // turned the way the file says it is shown. One call decodes one picture
 // into a buffer the caller keeps and reuses; nothing is printed.
 #pragma once
@@ -35,19 +35,29 @@ struct SquarePicture {
 };
 
 // The limits that keep a hostile file from taking the machine.
-// JPEG, PNG, WebP and TGA: at most 108 megapixels (12000 x 9000), any
-// shape within that; JPEG and WebP shrink while they decode.
+// JPEG, PNG, WebP, TGA, GIF and TIFF: at most 108 megapixels (12000 x
+// 9000), any shape within that; JPEG and WebP shrink while they decode.
 constexpr uint64_t kSquareMaxPixels = 108000000;
+// A sequential JPEG of one scan (a phone's) is decoded a block row at a time,
+// scaled down by the library, in a few megabytes whatever its size: at most
+// 250 megapixels. A progressive or multi-scan file keeps kSquareMaxPixels,
+// which its coefficient buffer sets.
+constexpr uint64_t kSequentialJpegMaxPixels = 250000000;
 // HEIF, HEIC and AVIF decode in full before shrinking: at most 50 megapixels.
 constexpr uint64_t kHeifMaxPixels = 50000000;
-// WebP and HEIF files are read whole into memory first: at most this many bytes.
+// WebP, HEIF and TIFF files are read whole into memory first: at most this
+// many bytes.
 constexpr size_t kWholeFileMaxBytes = size_t(256) << 20;
+// An SVG document: at most this many bytes of text, and a compressed one
+// (.svgz) at most this many both as stored and inflated.
+constexpr size_t kSvgMaxBytes = size_t(16) << 20;
 
 // Decodes the file at `path` whatever its name: the format comes from its
 // first bytes, and only a file named *.tga (any case) that matches no other
 // format is tried as TGA. The picture is cropped to its largest centred
-// square and shrunk to at most maxSide a side (never stretched). JPEG's
-// EXIF orientation is honoured; HEIF's own rotation and mirroring are
+// square and shrunk to at most maxSide a side (never stretched); SVG is
+// drawn at maxSide. JPEG's EXIF orientation and TIFF's orientation tag are
+// honoured; HEIF's own rotation and mirroring are
 // applied by libheif, and its EXIF is then ignored. out->pixels' storage is
 // reused: it grows only up to the largest square decoded. On failure out
 // holds side 0 and *systemError (when given) the errno of an Unreadable

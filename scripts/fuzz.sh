@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds the picture decoders' libFuzzer targets (TGA, PNG, JPEG, WebP, HEIF) with clang
+# Builds the picture decoders' libFuzzer targets (TGA, PNG, JPEG, WebP, HEIF, GIF, TIFF,
+# SVG) with clang
 # and fuzzes each for FUZZ_SECONDS (default 60) from its seed corpus. Every
 # input a target ever failed on belongs in its regressions folder, which runs
 # first (and in the unit tests): tests/fuzz/regressions/ for TGA,
 # tests/fuzz/png/regressions/, tests/fuzz/jpeg/regressions/ and likewise
-# webp/ and heif/.
+# webp/, heif/, gif/, tiff/ and svg/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -65,6 +66,12 @@ fuzz tga tests/fuzz/corpus tests/fuzz/regressions 8192
 # A single allocation above 300 MB means a header was believed too far.
 fuzz png tests/fuzz/png/corpus tests/fuzz/png/regressions 16384 -malloc_limit_mb=300
 fuzz jpeg tests/fuzz/jpeg/corpus tests/fuzz/jpeg/regressions 16384 -malloc_limit_mb=300
-fuzz webp tests/fuzz/webp/corpus tests/fuzz/webp/regressions 16384 -malloc_limit_mb=300
+# libwebp holds a lossless picture whole, 4 bytes a pixel: 432 MB at 108 megapixels.
+fuzz webp tests/fuzz/webp/corpus tests/fuzz/webp/regressions 16384 -malloc_limit_mb=600
 # libheif decodes a picture whole: up to 50 megapixels of RGB and its planes.
 fuzz heif tests/fuzz/heif/corpus tests/fuzz/heif/regressions 32768 -malloc_limit_mb=600
+fuzz gif tests/fuzz/gif/corpus tests/fuzz/gif/regressions 16384 -malloc_limit_mb=300
+# libtiff's largest block is 512 MB (its strips as decoded).
+fuzz tiff tests/fuzz/tiff/corpus tests/fuzz/tiff/regressions 16384 -malloc_limit_mb=600
+# SVG is drawn into one 1024 x 1024 surface, and librsvg's own of that size.
+fuzz svg tests/fuzz/svg/corpus tests/fuzz/svg/regressions 16384 -malloc_limit_mb=300

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake make g++ pkg-config clang libclang-rt-14-dev llvm-14
   libgl1-mesa-dev libglu1-mesa-dev freeglut3-dev libx11-dev libxrandr-dev libxtst-dev libpng-dev libjpeg62-turbo-dev libfltk1.3-dev
-  libheif-dev libwebp-dev libexif-dev
+  libheif-dev libwebp-dev libexif-dev libgif-dev libtiff-dev librsvg2-dev zlib1g-dev
   libgtest-dev googletest libbenchmark-dev libfuse3-dev fuse3
   xvfb xauth xdotool x11-utils
   imagemagick libimage-exiftool-perl libjpeg-turbo-progs webp libheif-examples

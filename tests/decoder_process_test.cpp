@@ -17,6 +17,7 @@
 #include "pictures/decoder_process.h"
 #include "pictures/picture_feed.h"
 #include "tests/support/picture_fixtures.h"
+#include "tests/support/square_fixtures.h"
 #include "tests/support/temp_dir.h"
 
 namespace vitrelle {
@@ -63,11 +64,19 @@ TEST(DecoderProcessTest, GivesWhatTheDecoderInThisProcessGives) {
     cut.resize(cut.size() / 2);
     test::WriteBytes(folder + "cut.jpg", cut);
     test::WriteFile(folder + "notes.jpg", "not a picture");
+    test::WriteBytes(folder + "page.tif", test::MakeTiff(40, 30, 3, Gradient(40, 30)));
+    test::WriteBytes(folder + "frame.gif", test::MakeGif(4, 2, {0, 0, 0, 250, 10, 10}, {0, 1, 0, 1, 1, 0, 1, 0}));
+    // Text needs fontconfig and the fonts, which the decoder finds with no
+    // environment at all, within its address space.
+    test::WriteFile(folder + "words.svg", "<svg xmlns='http://www.w3.org/2000/svg' width='60' height='20'>"
+                                          "<text x='2' y='16' font-family='sans-serif' font-size='16'>Mirror</text></svg>");
     ASSERT_EQ(mkfifo((folder + "fifo.jpg").c_str(), 0600), 0);
     const Case cases[] = {
         {"gradient.jpg", PictureFailure::None},     {"flat.png", PictureFailure::None},
         {"cut.jpg", PictureFailure::Damaged},       {"notes.jpg", PictureFailure::NotAPicture},
         {"fifo.jpg", PictureFailure::NotAFile},     {"gone.jpg", PictureFailure::Unreadable},
+        {"page.tif", PictureFailure::None},         {"frame.gif", PictureFailure::None},
+        {"words.svg", PictureFailure::None},
     };
     const size_t descriptors = OpenDescriptors();
     for (const Case& c : cases) {
@@ -80,6 +89,11 @@ TEST(DecoderProcessTest, GivesWhatTheDecoderInThisProcessGives) {
         EXPECT_EQ(there.side, here.side) << c.name;
         EXPECT_EQ(there.channels, here.channels) << c.name;
         EXPECT_EQ(there.pixels, here.pixels) << c.name;
+        if (std::string(c.name) == "words.svg") {
+            size_t inked = 0;
+            for (size_t i = 3; i < there.pixels.size(); i += 4) inked += there.pixels[i] != 0;
+            EXPECT_GT(inked, there.pixels.size() / 4 / 20) << "the text is drawn";
+        }
     }
     EXPECT_EQ(OpenDescriptors(), descriptors);
     EXPECT_TRUE(NoChildLeft());

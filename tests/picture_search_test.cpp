@@ -63,8 +63,8 @@ const std::vector<WordingCase>& WordingCases() {
              t.hidden = 1;
              Others(t, "clip.mov", 1);
          },
-         "1 picture, 4 files left out (1 not a picture, 1 too large (over 108 megapixels, 50 for HEIF, HEIC and "
-         "AVIF, or another limit of its format), 1 not a plain file, 1 unreadable: No such file or directory), "
+         "1 picture, 4 files left out (1 not a picture, 1 too large (over 108 megapixels, 250 for baseline JPEGs, "
+         "50 for HEIF, HEIC and AVIF, or another limit of its format), 1 not a plain file, 1 unreadable: No such file or directory), "
          "1 folder unreadable (private: Permission denied), 1 folder deeper than 32 levels not searched, 1 link to "
          "this folder or above not followed (misc/loop), 1 folder reached again (searched once), 1 hidden entry "
          "skipped, 1 other file: 1 .mov"},
@@ -81,8 +81,8 @@ const std::vector<WordingCase>& WordingCases() {
              t.seenAgain = {2, "drive", 0};
              t.hidden = 4;
          },
-         "3 pictures, 6 files left out (2 not pictures, 2 too large (over 108 megapixels, 50 for HEIF, HEIC and AVIF, "
-         "or another limit of their format), 2 not plain files), 3 folders unreadable (a/private: Permission denied, "
+         "3 pictures, 6 files left out (2 not pictures, 2 too large (over 108 megapixels, 250 for baseline JPEGs, "
+         "50 for HEIF, HEIC and AVIF, or another limit of their format), 2 not plain files), 3 folders unreadable (a/private: Permission denied, "
          "and 2 more), 2 folders deeper than 32 levels not searched, 2 links to this folder or above not followed "
          "(misc/loop, and 1 more), 2 folders reached again (searched once), 4 hidden entries skipped"},
         {"other files, the largest groups named", true,

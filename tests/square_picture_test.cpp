@@ -1,6 +1,7 @@
 // DecodeSquarePicture, the user folder's entry point: formats known by their
 // content, the kinds of PNG, the centred square and its shrinking, JPEG's
-// colour spaces and EXIF orientation, HEIF's own rotation, the limits,
+// colour spaces and EXIF orientation, HEIF's own rotation, TIFF's
+// orientation, SVG drawn at the square's side, the limits,
 // hostile files refused with the kind of failure each is, and the fuzzers'
 // inputs.
 #include <gtest/gtest.h>
@@ -69,15 +70,30 @@ std::vector<uint8_t> Png(int width, int height, const std::vector<uint8_t>& rgb)
     return test::MakePng(width, height, PNG_COLOR_TYPE_RGB, rgb);
 }
 
+// The GIF of an RGB picture of red, green, blue and black only.
+std::vector<uint8_t> Gif(int width, int height, const std::vector<uint8_t>& rgb, bool interlaced = false) {
+    const std::vector<uint8_t> palette = {kRed[0], kRed[1], kRed[2], kGreen[0], kGreen[1], kGreen[2],
+                                          kBlue[0], kBlue[1], kBlue[2], 0, 0, 0};
+    std::vector<uint8_t> indices;
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        uint8_t index = 3;
+        for (uint8_t c = 0; c < 3; ++c)
+            if (std::memcmp(&rgb[i], &palette[c * 3u], 3) == 0) index = c;
+        indices.push_back(index);
+    }
+    return test::MakeGif(width, height, palette, indices, interlaced);
+}
+
 // Each format, under another format's name (or none): a picture three times
 // as wide as high (or high as wide) shows only its middle third, the aspect
 // of its square kept, bottom row first.
 TEST(SquarePicture, FormatsAreKnownByTheirContentAndCroppedToTheCentredSquare) {
     const std::vector<uint8_t> wide = test::ThreeBands(96, 32, kRed, kGreen, kBlue);
     const std::vector<uint8_t> tall = test::ThreeBands(32, 96, kRed, kGreen, kBlue);
-    std::vector<uint8_t> wideRgba, wideBgr = wide;
+    std::vector<uint8_t> wideRgba, tallRgba, wideBgr = wide;
     for (size_t i = 0; i < wide.size(); i += 3) {
         wideRgba.insert(wideRgba.end(), {wide[i], wide[i + 1], wide[i + 2], 200});
+        tallRgba.insert(tallRgba.end(), {tall[i], tall[i + 1], tall[i + 2], 200});
         std::swap(wideBgr[i], wideBgr[i + 2]);
     }
     struct Case {
@@ -98,6 +114,13 @@ TEST(SquarePicture, FormatsAreKnownByTheirContentAndCroppedToTheCentredSquare) {
         {"HEIC, tall, named .avif", "h.avif", test::MakeHeif(32, 96, tall, false), 3, 30},
         {"AVIF named .webp", "a.webp", test::MakeHeif(96, 32, wide, true), 3, 30},
         {"TGA by its name", "t.TGA", test::MakeTga({0, 0, 2, 0, 0, 96, 32, 24, 0}, wideBgr), 3, 0},
+        {"GIF named .png", "g.png", Gif(96, 32, wide), 3, 0},
+        {"interlaced GIF, tall, named .tif", "g.tif", Gif(32, 96, tall, true), 3, 0},
+        {"TIFF named .jpg", "t.jpg", test::MakeTiff(96, 32, 3, wide), 3, 0},
+        {"second page of a TIFF is not shown", "t2.tiff", test::MakeTiff(96, 32, 3, wide, 1, false, false, 2), 3, 0},
+        // libtiff hands alpha over premultiplied: a step of rounding each way.
+        {"tiled LZW TIFF with alpha, tall, named .gif", "t.gif", test::MakeTiff(32, 96, 4, tallRgba, 1, true, true), 4,
+         1},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.label);
@@ -137,6 +160,8 @@ TEST(SquarePicture, TheTopRowIsShownAtTheTop) {
         {"a.webp", test::MakeWebp(32, 32, 3, rgb, true)},
         {"a.heic", test::MakeHeif(32, 32, rgb, false)},
         {"a.tga", test::MakeTga({0, 0, 2, 0, 0, 32, 32, 24, 0}, bottomUp)},
+        {"a.gif", Gif(32, 32, rgb)},
+        {"a.tif", test::MakeTiff(32, 32, 3, rgb)},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.name);
@@ -393,9 +418,119 @@ TEST(SquarePicture, HeifDecodedAsYcbcrMatchesLibheifsRgb) {
     }
 }
 
-// The largest pictures the limits allow: a 108-megapixel progressive JPEG
-// (12000 x 9000) and a 30000 x 2000 panorama, made a row at a time. Each
-// shows only its middle, green.
+// The orientation tag of TIFF holds the values of EXIF's: the stored
+// pixels of tests/data/orientation (o1.png, 48x32, as the JPEGs hold them)
+// with each tag give ImageMagick's -auto-orient of the JPEG with that
+// orientation.
+TEST(SquarePicture, TiffOrientationsMatchAutoOrient) {
+    const std::string folder = std::string(VITRELLE_TEST_DATA) + "/orientation/";
+    png_image stored{};
+    stored.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&stored, (folder + "o1.png").c_str()));
+    stored.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(stored));
+    ASSERT_TRUE(png_image_finish_read(&stored, nullptr, rgb.data(), 0, nullptr));
+    ASSERT_EQ(stored.width, 48u);
+    ASSERT_EQ(stored.height, 32u);
+    for (int n = 1; n <= 8; ++n) {
+        SCOPED_TRACE("orientation " + std::to_string(n));
+        SquarePicture tiff, reference;
+        ASSERT_EQ(DecodeAs("o.tif", test::MakeTiff(48, 32, 3, rgb, n), &tiff), PictureFailure::None);
+        ASSERT_EQ(DecodeSquarePicture((folder + "o" + std::to_string(n) + ".png").c_str(), 1024, &reference),
+                  PictureFailure::None);
+        ASSERT_EQ(tiff.side, 32u);
+        ASSERT_EQ(tiff.pixels.size(), reference.pixels.size());
+        int worst = 0;
+        for (size_t i = 0; i < tiff.pixels.size(); ++i)
+            worst = std::max(worst, std::abs(int(tiff.pixels[i]) - int(reference.pixels[i])));
+        EXPECT_LE(worst, 16);
+    }
+}
+
+// An SVG document of three bands along its longer side, the middle one
+// green above yellow: `size` is what its root element declares beside the
+// viewBox of the shape, `inside` more of it.
+std::string BandsSvg(int width, int height, const std::string& size, const std::string& inside = "") {
+    const bool wide = width >= height;
+    const int third = (wide ? width : height) / 3, across = wide ? height : width;
+    auto rect = [&](int along, int from, int length, const char* colour) {
+        const int x = wide ? along : from, y = wide ? from : along;
+        const int w = wide ? third : length, h = wide ? length : third;
+        return "<rect x='" + std::to_string(x) + "' y='" + std::to_string(y) + "' width='" + std::to_string(w) +
+               "' height='" + std::to_string(h) + "' fill='" + colour + "'/>";
+    };
+    std::string middle;
+    if (wide)
+        middle = rect(third, 0, across / 2, "#14e614") + rect(third, across / 2, across - across / 2, "#e6e614");
+    else
+        middle = "<rect x='0' y='" + std::to_string(third) + "' width='" + std::to_string(width) + "' height='" +
+                 std::to_string(third / 2) + "' fill='#14e614'/><rect x='0' y='" + std::to_string(third + third / 2) +
+                 "' width='" + std::to_string(width) + "' height='" + std::to_string(third - third / 2) +
+                 "' fill='#e6e614'/>";
+    return "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' " + size +
+           " viewBox='0 0 " + std::to_string(width) + " " + std::to_string(height) + "'>" + rect(0, 0, across, "#e61414") +
+           middle + rect(2 * third, 0, across, "#1414e6") + inside + "</svg>";
+}
+
+std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
+
+// The text as a gzip stream, as .svgz files hold it.
+std::vector<uint8_t> Gzipped(const std::string& text) {
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, 16 + MAX_WBITS, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::vector<uint8_t> out(deflateBound(&z, uLong(text.size())));
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
+    z.next_out = out.data();
+    z.avail_out = uInt(out.size());
+    EXPECT_EQ(deflate(&z, Z_FINISH), Z_STREAM_END);
+    out.resize(out.size() - z.avail_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// SVG is known by its text, past a byte-order mark, an XML declaration,
+// comments and a document type; it is drawn at the square's side whatever
+// size it declares, its middle filling the square, and no file it refers
+// to is loaded (here a red PNG beside it and by its full path).
+TEST(SquarePicture, SvgIsDrawnAtTheSquaresSideWhateverSizeItDeclares) {
+    const std::string folder = NewFolder("svg");
+    test::WriteBytes(folder + "red.png", test::MakeFlatPng(8, 8, 230, 20, 20));
+    const std::string images = "<image x='0' y='0' width='300' height='300' xlink:href='red.png'/>"
+                               "<image x='0' y='0' width='300' height='300' href='file://" + folder + "red.png'/>";
+    const std::string prolog = "\xEF\xBB\xBF<?xml version='1.0' encoding='UTF-8'?>\n<!-- drawn by hand -->\n"
+                               "<!DOCTYPE svg PUBLIC '-//W3C//DTD SVG 1.1//EN' "
+                               "'http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd' [ <!ENTITY w 'width'> ]>\n";
+    struct Case {
+        const char* label;
+        const char* name;
+        std::vector<uint8_t> bytes;
+    };
+    const Case table[] = {
+        {"wide, its size in pixels", "w.svg", Bytes(BandsSvg(300, 100, "width='300' height='100'"))},
+        {"tall, its size in millimetres", "t.svg", Bytes(BandsSvg(100, 300, "width='10mm' height='30mm'"))},
+        {"a viewBox alone, after a prolog, named .txt", "p.txt", Bytes(prolog + BandsSvg(300, 100, ""))},
+        {"declaring 3 x 1 million pixels", "h.svg", Bytes(BandsSvg(300, 100, "width='3000000' height='1000000'"))},
+        {"referring to files", "r.svg", Bytes(BandsSvg(300, 100, "width='300' height='100'", images))},
+        {"compressed, after a prolog", "c.svgz", Gzipped(prolog + BandsSvg(300, 100, "width='300' height='100'"))},
+    };
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.label);
+        SquarePicture picture;
+        ASSERT_EQ(DecodeAs(c.name, c.bytes, &picture, 64), PictureFailure::None);
+        ASSERT_EQ(picture.side, 64u);
+        ASSERT_EQ(picture.channels, 4u);
+        const uint8_t yellow[3] = {230, 230, 20};
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_NEAR(Shown(picture, 2, 2)[i], i < 3 ? kGreen[i] : 255, 2) << i;
+            EXPECT_NEAR(Shown(picture, 61, 61)[i], i < 3 ? yellow[i] : 255, 2) << i;
+        }
+    }
+}
+
+// The largest progressive JPEG the limits allow (108 megapixels, 12000 x
+// 9000) and a 30000 x 2000 panorama, made a row at a time. Each shows only
+// its middle, green.
 TEST(SquarePicture, LargestJpegsDecodeToTheirMiddle) {
     struct Case {
         const char* label;
@@ -415,12 +550,56 @@ TEST(SquarePicture, LargestJpegsDecodeToTheirMiddle) {
         EXPECT_EQ(picture.side, 1024u);
         EXPECT_TRUE(AllNear(picture, kGreen, 2, 12));
     }
-    // One pixel row more than the limit is refused from the header.
-    const std::vector<uint8_t> over = test::MakeJpegByRows(12000, 9001, false, 10, [](int, uint8_t* rgb) {
-        std::memset(rgb, 128, 12000 * 3);
-    });
-    SquarePicture picture;
-    EXPECT_EQ(DecodeAs("over.jpg", over, &picture), PictureFailure::TooLarge);
+}
+
+// The limits of JPEG come from the header: small files that declare large
+// sizes. A sequential file of one scan is taken up to 250 megapixels, one
+// that comes in several scans (progressive, or a scan per component) up to
+// 108; a size taken passes on to the data, which here runs out (damaged).
+TEST(SquarePicture, JpegSizeLimitsDependOnTheScans) {
+    const std::vector<uint8_t> rgb = test::ThreeBands(16, 16, kRed, kGreen, kBlue);
+    enum Kind { Sequential, Progressive, ScanPerComponent };
+    const std::vector<uint8_t> made[3] = {test::MakeJpeg(16, 16, 3, rgb), test::MakeJpeg(16, 16, 3, rgb, true),
+                                          test::MakeJpegOneScanPerComponent(16, 16, rgb)};
+    // The start of frame: its marker, length and precision, then height and width.
+    auto declaring = [&](Kind kind, uint32_t width, uint32_t height) {
+        std::vector<uint8_t> bytes = made[kind];
+        for (size_t at = 2; at + 9 < bytes.size(); ++at)
+            if (bytes[at] == 0xFF && (bytes[at + 1] == 0xC0 || bytes[at + 1] == 0xC1 || bytes[at + 1] == 0xC2)) {
+                const uint8_t sides[4] = {uint8_t(height >> 8), uint8_t(height), uint8_t(width >> 8), uint8_t(width)};
+                std::memcpy(&bytes[at + 5], sides, 4);
+                return bytes;
+            }
+        ADD_FAILURE() << "no start of frame";
+        return bytes;
+    };
+    struct Case {
+        const char* label;
+        Kind kind;
+        uint32_t width, height;
+        PictureFailure failure;
+    };
+    const Case table[] = {
+        {"250 MP sequential", Sequential, 20000, 12500, PictureFailure::Damaged},
+        {"a row over 250 MP sequential", Sequential, 20000, 12501, PictureFailure::TooLarge},
+        {"65500 x 3816 sequential panorama", Sequential, 65500, 3816, PictureFailure::Damaged},
+        {"108 MP progressive", Progressive, 12000, 9000, PictureFailure::Damaged},
+        {"a row over 108 MP progressive", Progressive, 12000, 9001, PictureFailure::TooLarge},
+        {"200 MP progressive", Progressive, 16330, 12247, PictureFailure::TooLarge},
+        {"108 MP with a scan per component", ScanPerComponent, 12000, 9000, PictureFailure::Damaged},
+        {"200 MP with a scan per component", ScanPerComponent, 16330, 12247, PictureFailure::TooLarge},
+    };
+    for (int kind = Sequential; kind <= ScanPerComponent; ++kind) {
+        SquarePicture picture;
+        EXPECT_EQ(DecodeAs("small.jpg", made[kind], &picture), PictureFailure::None) << kind;
+    }
+    for (const Case& c : table) {
+        SCOPED_TRACE(c.label);
+        const std::vector<uint8_t> bytes = declaring(c.kind, c.width, c.height);
+        SquarePicture picture;
+        EXPECT_EQ(DecodeAs("declared.jpg", bytes, &picture), c.failure);
+        EXPECT_EQ(DecodeSquarePictureFromMemory(bytes.data(), bytes.size(), 1024, &picture), c.failure);
+    }
 }
 
 // A 16x16 PNG whose compressed data runs on past its last row with
@@ -501,6 +680,32 @@ TEST(SquarePicture, HostileFilesSayWhatIsWrong) {
     const std::vector<uint8_t> lossless = test::MakeWebp(64, 48, 3, rgb, true);
     const std::vector<uint8_t> jpeg = test::MakeJpeg(64, 48, 3, rgb);
     const std::vector<uint8_t> png = Png(64, 48, rgb);
+    const std::vector<uint8_t> gif = Gif(64, 48, rgb);
+    const std::vector<uint8_t> tiff = test::MakeTiff(64, 48, 3, rgb);
+    // libtiff mends the strip of an uncompressed file; a compressed one it cannot.
+    const std::vector<uint8_t> lzwTiff = test::MakeTiff(64, 48, 3, rgb, 1, false, true);
+    const std::string svg = BandsSvg(300, 100, "width='300' height='100'");
+    // The GIF's screen (its sides at 6) and its frame's descriptor after the
+    // colour table, its sides at 5 past the descriptor's start.
+    auto gifWithSides = [&](size_t at, uint16_t width, uint16_t height) {
+        std::vector<uint8_t> bytes = gif;
+        const uint8_t sides[4] = {uint8_t(width), uint8_t(width >> 8), uint8_t(height), uint8_t(height >> 8)};
+        std::memcpy(&bytes[at], sides, 4);
+        return bytes;
+    };
+    const size_t frame = 13 + (size_t(3) << ((gif[10] & 7) + 1));
+    EXPECT_EQ(gif[frame], 0x2C);
+    std::string laughs = "<?xml version='1.0'?><!DOCTYPE svg [<!ENTITY lol0 'lol'>";
+    for (int i = 1; i < 10; ++i) {
+        laughs += "<!ENTITY lol" + std::to_string(i) + " '";
+        for (int j = 0; j < 10; ++j) laughs += "&lol" + std::to_string(i - 1) + ";";
+        laughs += "'>";
+    }
+    laughs += "]><svg xmlns='http://www.w3.org/2000/svg' width='10' height='10'><text>&lol9;</text></svg>";
+    const std::string external = "<!DOCTYPE svg [<!ENTITY secret SYSTEM 'file:///etc/hostname'>]>"
+                                 "<svg xmlns='http://www.w3.org/2000/svg'><text>&secret;</text></svg>";
+    const std::string bigSvg = test::OverTheCap("<svg xmlns='http://www.w3.org/2000/svg'><!-- ", kSvgMaxBytes, ' ');
+    const std::vector<uint8_t> svgz = Gzipped(svg);
     // Every ispe box (the coded tile's and the picture's): size, type,
     // version and flags, then width and height.
     auto withIspe = [&](uint32_t width, uint32_t height) {
@@ -565,6 +770,35 @@ TEST(SquarePicture, HostileFilesSayWhatIsWrong) {
         {"PNG claiming more rows than its data holds", "r.png", pngWithSides(64, 480), PictureFailure::Damaged},
         {"PNG with a bad header CRC", "c.png", badCrc, PictureFailure::Damaged},
         {"JPEG with noise after its scan header", "n.jpg", jpegNoise, PictureFailure::Damaged},
+        {"truncated GIF", "t.gif", Cut(gif, gif.size() / 2), PictureFailure::Damaged},
+        {"GIF cut in its screen", "s.gif", Cut(gif, 10), PictureFailure::Damaged},
+        {"GIF with no frame", "n.gif", test::MakeGif(4, 4, {0, 0, 0, 255, 255, 255}, {}, false, -1, 0),
+         PictureFailure::Damaged},
+        {"GIF whose frame claims 65535 x 65535", "f.gif", gifWithSides(frame + 5, 65535, 65535), PictureFailure::TooLarge},
+        {"GIF whose frame is 0 pixels wide", "z.gif", gifWithSides(frame + 5, 0, 48), PictureFailure::Damaged},
+        // The frame is shown, whatever the screen around it claims.
+        {"GIF whose screen claims 65535 x 65535", "w.gif", gifWithSides(6, 65535, 65535), PictureFailure::None},
+        {"truncated TIFF", "t.tif", Cut(tiff, tiff.size() / 2), PictureFailure::Damaged},
+        {"TIFF cut in its header", "h.tif", Cut(tiff, 6), PictureFailure::Damaged},
+        {"TIFF claiming 20000 x 20000", "l.tif", test::WithTiffTag(test::WithTiffTag(tiff, 256, 20000), 257, 20000),
+         PictureFailure::TooLarge},
+        {"TIFF 0 pixels wide", "z.tif", test::WithTiffTag(tiff, 256, 0), PictureFailure::Damaged},
+        {"TIFF whose strip lies past its end", "o.tif", test::WithTiffTag(lzwTiff, 273, 0x7FFFFF00u), PictureFailure::Damaged},
+        {"TIFF whose strip is cut to 100 bytes", "c.tif", test::WithTiffTag(lzwTiff, 279, 100), PictureFailure::Damaged},
+        {"TIFF claiming more rows than its strip holds", "r.tif", test::WithTiffTag(tiff, 257, 4800),
+         PictureFailure::Damaged},
+        {"XML that is not SVG named .svg", "x.svg", Bytes("<?xml version='1.0'?><html><svg/></html>"),
+         PictureFailure::NotAPicture},
+        {"SVG cut short", "c.svg", Bytes(svg.substr(0, svg.size() / 2)), PictureFailure::Damaged},
+        {"SVG declaring 0 x 0 pixels", "z.svg", Bytes(BandsSvg(300, 100, "width='0' height='0'")),
+         PictureFailure::Damaged},
+        {"SVG of a billion laughs", "l.svg", Bytes(laughs), PictureFailure::Damaged},
+        {"SVG with an external entity", "e.svg", Bytes(external), PictureFailure::Damaged},
+        {"SVG over 16 MB", "b.svg", Bytes(bigSvg), PictureFailure::TooLarge},
+        // 16 MB of spaces deflate to a few kilobytes.
+        {"compressed SVG inflating past 16 MB", "b.svgz", Gzipped(bigSvg), PictureFailure::TooLarge},
+        {"compressed SVG cut short", "c.svgz", Cut(svgz, svgz.size() / 2), PictureFailure::Damaged},
+        {"compressed text that is not SVG", "t.svgz", Gzipped("just words"), PictureFailure::NotAPicture},
     };
     for (const Case& c : table) {
         SCOPED_TRACE(c.label);
@@ -589,7 +823,7 @@ TEST(SquarePicture, HostileFilesSayWhatIsWrong) {
     std::vector<test::HostileEntry> entries = test::HostileEntries();
     entries.push_back(test::DanglingLinkEntry());
     for (const test::HostileEntry& entry : entries) {
-        for (const char* name : {"h.jpg", "h.PNG", "h.heic", "h.webp", "h.tga"}) {
+        for (const char* name : {"h.jpg", "h.PNG", "h.heic", "h.webp", "h.tga", "h.gif", "h.tif", "h.svg", "h.svgz"}) {
             SCOPED_TRACE(std::string(entry.label) + " " + name);
             const std::string path = NewFolder("entries") + name;
             if (!test::MakeHostile(entry, path)) continue;
@@ -706,7 +940,9 @@ TEST(SquarePicture, FuzzCorporaAndRegressionsDecodeSafely) {
         bool samePixels;
     };
     int decoded = 0;
-    for (const Kind& kind : {Kind{"png", 8, true}, Kind{"jpeg", 24, true}, Kind{"webp", 16, true}, Kind{"heif", 16, false}})
+    for (const Kind& kind : {Kind{"png", 8, true}, Kind{"jpeg", 24, true}, Kind{"webp", 16, true},
+                             Kind{"heif", 16, false}, Kind{"gif", 16, true}, Kind{"tiff", 16, true},
+                             Kind{"svg", 1024, true}})
         for (const char* folder : {"corpus", "regressions"}) {
             const std::filesystem::path dir = std::filesystem::path(VITRELLE_TEST_DATA) / ".." / "fuzz" / kind.folder / folder;
             for (const auto& entry : std::filesystem::directory_iterator(dir)) {

@@ -69,7 +69,7 @@ int FuzzDecoder(const char* memoryFileName, const uint8_t* data, size_t size, Fr
 // The side the saver shows a user's pictures at.
 constexpr unsigned kShownSide = 1024;
 
-// DecodeSquarePicture (PNG, JPEG, WebP, HEIF): the bytes from memory and
+// DecodeSquarePicture (PNG, JPEG, WebP, HEIF, GIF, TIFF, SVG): the bytes from memory and
 // from a file give the same kind of failure, or the same square of at most
 // kShownSide a side, RGB or RGBA.
 inline int FuzzSquareDecoder(const char* memoryFileName, const uint8_t* data, size_t size) {

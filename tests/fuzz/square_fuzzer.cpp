@@ -3,8 +3,8 @@
 // no square, or decoded into a square of at most 1024 pixels a side, and the
 // same bytes read as a file (the hostile-file reader) must give the same
 // answer and the same pixels. The format comes from the content: the PNG,
-// JPEG, WebP and HEIF targets are this program, each steered to its format
-// by its seeds.
+// JPEG, WebP, HEIF, GIF, TIFF and SVG targets are this program, each
+// steered to its format by its seeds.
 #include <cstddef>
 #include <cstdint>
 

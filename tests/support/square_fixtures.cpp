@@ -1,11 +1,14 @@
 #include "tests/support/square_fixtures.h"
 
+#include <gif_lib.h>
 #include <libheif/heif.h>
+#include <tiffio.h>
 #include <webp/encode.h>
 
 #include <cstdio>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -27,7 +30,168 @@ heif_error Append(heif_context*, const void* data, size_t size, void* userdata) 
     return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
 }
 
+int AppendGif(GifFileType* gif, const GifByteType* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    out->insert(out->end(), data, data + size);
+    return size;
+}
+
+void CheckGif(int result) {
+    if (result != GIF_OK) std::abort();
+}
+
+// A growing block for libtiff to write into.
+struct TiffBlock {
+    std::vector<uint8_t> bytes;
+    size_t offset = 0;
+};
+tmsize_t TiffRead(thandle_t h, void* data, tmsize_t n) {
+    auto* b = static_cast<TiffBlock*>(h);
+    const size_t got = std::min(size_t(n), b->offset < b->bytes.size() ? b->bytes.size() - b->offset : 0);
+    std::memcpy(data, b->bytes.data() + b->offset, got);
+    b->offset += got;
+    return tmsize_t(got);
+}
+tmsize_t TiffWrite(thandle_t h, void* data, tmsize_t n) {
+    auto* b = static_cast<TiffBlock*>(h);
+    if (b->bytes.size() < b->offset + size_t(n)) b->bytes.resize(b->offset + size_t(n));
+    std::memcpy(b->bytes.data() + b->offset, data, size_t(n));
+    b->offset += size_t(n);
+    return n;
+}
+toff_t TiffSeek(thandle_t h, toff_t offset, int whence) {
+    auto* b = static_cast<TiffBlock*>(h);
+    b->offset = size_t(whence == SEEK_CUR ? b->offset + offset : whence == SEEK_END ? b->bytes.size() + offset : offset);
+    return b->offset;
+}
+int TiffClose(thandle_t) { return 0; }
+toff_t TiffSize(thandle_t h) { return static_cast<TiffBlock*>(h)->bytes.size(); }
+int TiffMap(thandle_t, void**, toff_t*) { return 0; }
+void TiffUnmap(thandle_t, void*, toff_t) {}
+
 }  // namespace
+
+std::vector<uint8_t> MakeJpegOneScanPerComponent(int width, int height, const std::vector<uint8_t>& rgb) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr error;
+    info.err = jpeg_std_error(&error);
+    jpeg_create_compress(&info);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &buffer, &size);
+    info.image_width = JDIMENSION(width);
+    info.image_height = JDIMENSION(height);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    static jpeg_scan_info scans[3];
+    for (int c = 0; c < 3; ++c) scans[c] = {1, {c, 0, 0, 0}, 0, 63, 0, 0};
+    info.scan_info = scans;
+    info.num_scans = 3;
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW rows[1] = {const_cast<uint8_t*>(rgb.data()) + size_t(info.next_scanline) * width * 3};
+        jpeg_write_scanlines(&info, rows, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<uint8_t> out(buffer, buffer + size);
+    std::free(buffer);
+    return out;
+}
+
+std::vector<uint8_t> MakeGif(int width, int height, const std::vector<uint8_t>& palette,
+                             const std::vector<uint8_t>& indices, bool interlaced, int transparent, int frames) {
+    std::vector<uint8_t> out;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&out, &AppendGif, &error);
+    if (gif == nullptr) std::abort();
+    const int colours = int(palette.size() / 3);
+    ColorMapObject* map = GifMakeMapObject(colours, reinterpret_cast<const GifColorType*>(palette.data()));
+    EGifSetGifVersion(gif, true);
+    CheckGif(EGifPutScreenDesc(gif, width, height, 8, 0, map));
+    for (int frame = 0; frame < frames; ++frame) {
+        if (transparent >= 0) {
+            GraphicsControlBlock control{DISPOSAL_UNSPECIFIED, false, 0, transparent};
+            GifByteType extension[4];
+            EGifGCBToExtension(&control, extension);
+            CheckGif(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension));
+        }
+        CheckGif(EGifPutImageDesc(gif, 0, 0, width, height, interlaced, nullptr));
+        std::vector<int> order;
+        if (interlaced) {
+            static const int kFirst[4] = {0, 4, 2, 1}, kStep[4] = {8, 8, 4, 2};
+            for (int pass = 0; pass < 4; ++pass)
+                for (int y = kFirst[pass]; y < height; y += kStep[pass]) order.push_back(y);
+        } else {
+            for (int y = 0; y < height; ++y) order.push_back(y);
+        }
+        for (int y : order)
+            CheckGif(EGifPutLine(gif, const_cast<GifPixelType*>(indices.data()) + size_t(y) * width, width));
+    }
+    CheckGif(EGifCloseFile(gif, &error));
+    GifFreeMapObject(map);
+    return out;
+}
+
+std::vector<uint8_t> MakeTiff(int width, int height, int channels, const std::vector<uint8_t>& pixels,
+                              int orientation, bool tiled, bool lzw, int pages) {
+    TiffBlock block;
+    TIFF* tiff = TIFFClientOpen("fixture", "wl", &block, &TiffRead, &TiffWrite, &TiffSeek, &TiffClose, &TiffSize,
+                                &TiffMap, &TiffUnmap);
+    if (tiff == nullptr) std::abort();
+    for (int page = 0; page < pages; ++page) {
+        TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(width));
+        TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(height));
+        TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, channels);
+        TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+        TIFFSetField(tiff, TIFFTAG_COMPRESSION, lzw ? COMPRESSION_LZW : COMPRESSION_NONE);
+        if (channels == 4) {
+            const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+            TIFFSetField(tiff, TIFFTAG_EXTRASAMPLES, 1, extra);
+        }
+        std::vector<uint8_t> black(pixels.size(), 0);
+        const std::vector<uint8_t>& source = page == 0 ? pixels : black;
+        const size_t rowBytes = size_t(width) * channels;
+        if (tiled) {
+            TIFFSetField(tiff, TIFFTAG_TILEWIDTH, 16);
+            TIFFSetField(tiff, TIFFTAG_TILELENGTH, 16);
+            std::vector<uint8_t> tile(size_t(16) * 16 * channels);
+            for (int ty = 0; ty < height; ty += 16)
+                for (int tx = 0; tx < width; tx += 16) {
+                    std::fill(tile.begin(), tile.end(), 0);
+                    for (int y = ty; y < std::min(height, ty + 16); ++y)
+                        std::memcpy(&tile[size_t(y - ty) * 16 * channels], &source[size_t(y) * rowBytes + size_t(tx) * channels],
+                                    size_t(std::min(16, width - tx)) * channels);
+                    if (TIFFWriteTile(tiff, tile.data(), uint32_t(tx), uint32_t(ty), 0, 0) < 0) std::abort();
+                }
+        } else {
+            TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(height));
+            if (TIFFWriteEncodedStrip(tiff, 0, const_cast<uint8_t*>(source.data()), tmsize_t(rowBytes * height)) < 0)
+                std::abort();
+        }
+        if (!TIFFWriteDirectory(tiff)) std::abort();
+    }
+    TIFFClose(tiff);
+    return block.bytes;
+}
+
+std::vector<uint8_t> WithTiffTag(std::vector<uint8_t> tiff, uint16_t tag, uint32_t value) {
+    auto get16 = [&](size_t at) { return uint32_t(tiff[at] | tiff[at + 1] << 8); };
+    const size_t ifd = get16(4) | get16(6) << 16;
+    for (uint32_t i = 0, n = get16(ifd); i < n; ++i) {
+        const size_t entry = ifd + 2 + 12 * size_t(i);
+        if (get16(entry) != tag) continue;
+        const uint8_t bytes[10] = {uint8_t(TIFF_LONG), 0, 1, 0, 0, 0, uint8_t(value), uint8_t(value >> 8),
+                                   uint8_t(value >> 16), uint8_t(value >> 24)};
+        std::memcpy(&tiff[entry + 2], bytes, sizeof(bytes));
+        return tiff;
+    }
+    std::abort();
+}
 
 std::vector<uint8_t> MakeCmykJpeg(int width, int height, const std::vector<uint8_t>& invertedCmyk, bool ycck) {
     return MakeJpegFromRows(width, height, 4, JCS_CMYK, ycck ? JCS_YCCK : JCS_CMYK, false, 95, [&](int y, uint8_t* line) {

@@ -1,6 +1,7 @@
 // Pictures of the further formats made in memory with the libraries'
-// encoders (libjpeg for CMYK and for pictures too large to hold, libwebp,
-// libheif with x265 and libaom), for the square decoder's tests. Pixels are
+// encoders (libjpeg for CMYK, for pictures too large to hold and for one
+// scan per component, libwebp, libheif with x265 and libaom, giflib,
+// libtiff), for the square decoder's tests. Pixels are
 // given top row first, as the files store them.
 #pragma once
 
@@ -18,6 +19,26 @@ std::vector<uint8_t> MakeCmykJpeg(int width, int height, const std::vector<uint8
 // picture far larger than memory likes need never be held.
 std::vector<uint8_t> MakeJpegByRows(int width, int height, bool progressive, int quality,
                                     const std::function<void(int y, uint8_t* rgb)>& row);
+
+// A sequential JPEG whose three components each come in a scan of their
+// own, as a progressive file's do.
+std::vector<uint8_t> MakeJpegOneScanPerComponent(int width, int height, const std::vector<uint8_t>& rgb);
+
+// A GIF of one frame (or none, with frames 0) over its whole screen:
+// colour indices into `palette` (RGB, 2 to 256 colours, a power of two),
+// stored interlaced or not; `transparent` names a transparent index (-1:
+// none). Each further frame repeats the first.
+std::vector<uint8_t> MakeGif(int width, int height, const std::vector<uint8_t>& palette,
+                             const std::vector<uint8_t>& indices, bool interlaced = false, int transparent = -1,
+                             int frames = 1);
+
+// A little-endian TIFF of 8-bit RGB (channels 3) or RGBA with unassociated
+// alpha (4), one strip (or 16 x 16 tiles), uncompressed or LZW, with the
+// orientation tag (1-8) given; then `pages` - 1 further pages of black.
+std::vector<uint8_t> MakeTiff(int width, int height, int channels, const std::vector<uint8_t>& pixels,
+                              int orientation = 1, bool tiled = false, bool lzw = false, int pages = 1);
+// The TIFF with the first directory's entry for `tag` set to the 32-bit `value`.
+std::vector<uint8_t> WithTiffTag(std::vector<uint8_t> tiff, uint16_t tag, uint32_t value);
 
 // RGB (channels 3) or RGBA (4); lossless or lossy.
 std::vector<uint8_t> MakeWebp(int width, int height, int channels, const std::vector<uint8_t>& pixels, bool lossless);
