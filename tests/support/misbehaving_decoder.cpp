@@ -40,7 +40,12 @@ std::vector<std::unique_ptr<char[]>> gTaken;
 
 vitrelle::PictureFailure Misbehave(const char* path, unsigned maxSide, vitrelle::SquarePicture* out, int* error) {
     const std::string name = std::filesystem::path(path).filename().string();
-    if (name.rfind("crash", 0) == 0) raise(SIGSEGV);
+    if (name.rfind("crash", 0) == 0) {
+        // Killed by the signal as an unsanitized build is, without the
+        // sanitizers' report, which can outlast the test's time limit.
+        signal(SIGSEGV, SIG_DFL);
+        raise(SIGSEGV);
+    }
     if (name.rfind("hog", 0) == 0) {
         // Untouched blocks: address space, not memory, runs out.
         for (;;) gTaken.emplace_back(new char[size_t(64) << 20]);
