@@ -215,6 +215,18 @@ struct FirstFrame {
     int ok = 0;
 };
 
+// The saver's engine with the Photos scope on the user's folder, its
+// pictures decoded by the decoder program, in a fixed order.
+std::unique_ptr<vitrelle::ScopeEngine> PhotoEngine(const std::string& folder, int width, int height) {
+    vitrelle::EngineSeams seams;
+    vitrelle::UserPhotoOptions order;
+    order.seed = 1;
+    order.decoder = VITRELLE_DECODER_PATH;
+    seams.factory = vitrelle::UserPhotoScopeFactory(folder, order);
+    seams.scopeType = 2;
+    return std::make_unique<vitrelle::ScopeEngine>(width, height, 4, seams);
+}
+
 // In the child: the engine on a folder, its first frame, then 15 s of
 // frames as the saver draws them.
 FirstFrame RunInThisProcess(const std::string& folder) {
@@ -222,14 +234,8 @@ FirstFrame RunInThisProcess(const std::string& folder) {
     std::string error;
     auto window = vitrelle::tools::GlxWindow::Create(640, 480, &error);
     if (!window) return result;
-    vitrelle::EngineSeams seams;
-    vitrelle::UserPhotoOptions order;
-    order.seed = 1;
-    order.decoder = VITRELLE_DECODER_PATH;
-    seams.factory = vitrelle::UserPhotoScopeFactory(folder, order);
-    seams.scopeType = 2;
     const auto begin = Clock::now();
-    auto engine = std::make_unique<vitrelle::ScopeEngine>(640, 480, 4, seams);
+    auto engine = PhotoEngine(folder, 640, 480);
     if (engine->RenderFrame(4 | vitrelle::kFlagMirrorsOn)) window->SwapBuffers();
     glFinish();
     result.seconds = SecondsSince(begin);
@@ -316,14 +322,8 @@ LargeRun RunLargeInThisProcess(const std::string& folder, int seconds) {
     std::string error;
     auto window = vitrelle::tools::GlxWindow::Create(1920, 1080, &error);
     if (!window) return result;
-    vitrelle::EngineSeams seams;
-    vitrelle::UserPhotoOptions order;
-    order.seed = 1;
-    order.decoder = VITRELLE_DECODER_PATH;
-    seams.factory = vitrelle::UserPhotoScopeFactory(folder, order);
-    seams.scopeType = 2;
     const auto begin = Clock::now();
-    auto engine = std::make_unique<vitrelle::ScopeEngine>(1920, 1080, 4, seams);
+    auto engine = PhotoEngine(folder, 1920, 1080);
     const auto* photos = dynamic_cast<const vitrelle::PhotoScope*>(engine->scope.get());
     if (photos == nullptr) return result;
     for (const auto end = begin + std::chrono::seconds(seconds); Clock::now() < end;) {

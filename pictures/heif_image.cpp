@@ -129,6 +129,24 @@ uint8_t Clamp(int32_t fixed) {
     return uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
 }
 
+// A width x height picture's centred square through the shrinker, each of
+// its rows from `fill(y, left, side, row)`: the side pixels from column left
+// of row y, in `channels` bytes each. Rows above the square are not asked for.
+template <class Fill>
+PictureFailure ShrinkSquare(int width, int height, unsigned channels, unsigned maxSide, SquarePicture* out,
+                            const Fill& fill) {
+    const SquareWindow window = CentredSquare(unsigned(width), unsigned(height));
+    SquareShrinker square;
+    std::vector<uint8_t> row(size_t(window.side) * channels);
+    if (!square.Begin(window.side, unsigned(height), channels, {0, window.top, window.side}, maxSide, out))
+        return PictureFailure::TooLarge;
+    for (int y = 0; y < height && !square.Finish(); ++y) {
+        if (unsigned(y) >= window.top) fill(y, window.left, window.side, row.data());
+        square.AddRow(row.data());
+    }
+    return PictureFailure::None;
+}
+
 // The decoded picture's centred square, its rows made RGB(A) as they go
 // into the shrinker: planar YCbCr (any subsampling), monochrome, planar or
 // interleaved RGB, each with its alpha plane.
@@ -148,18 +166,11 @@ PictureFailure ShrinkDecoded(const heif_image* image, const heif_image_handle* h
             heif_image_get_bits_per_pixel(image, heif_channel_interleaved) != int(has * 8) ||
             stride < width * int(has))
             return PictureFailure::Damaged;
-        const SquareWindow window = CentredSquare(unsigned(width), unsigned(height));
-        SquareShrinker square;
-        std::vector<uint8_t> row(size_t(window.side) * channels);
-        if (!square.Begin(window.side, unsigned(height), channels, {0, window.top, window.side}, maxSide, out))
-            return PictureFailure::TooLarge;
-        for (int y = 0; y < height && !square.Finish(); ++y) {
-            const uint8_t* in = plane + size_t(y) * size_t(stride) + size_t(window.left) * has;
-            for (unsigned x = 0; x < window.side; ++x)
+        return ShrinkSquare(width, height, channels, maxSide, out, [&](int y, unsigned left, unsigned side, uint8_t* row) {
+            const uint8_t* in = plane + size_t(y) * size_t(stride) + size_t(left) * has;
+            for (unsigned x = 0; x < side; ++x)
                 for (unsigned c = 0; c < channels; ++c) row[x * channels + c] = c < has ? in[x * has + c] : 255;
-            square.AddRow(row.data());
-        }
-        return PictureFailure::None;
+        });
     }
     const int width = heif_image_get_primary_width(image), height = heif_image_get_primary_height(image);
     if (width <= 0 || height <= 0 || OverLimit(width, height)) return PictureFailure::Damaged;
@@ -198,19 +209,10 @@ PictureFailure ShrinkDecoded(const heif_image* image, const heif_image_handle* h
     const YcbcrMatrix matrix(nclx);
     if (nclx != nullptr) heif_nclx_color_profile_free(nclx);
 
-    const SquareWindow window = CentredSquare(unsigned(width), unsigned(height));
-    SquareShrinker square;
-    std::vector<uint8_t> row(size_t(window.side) * channels);
-    if (!square.Begin(window.side, unsigned(height), channels, {0, window.top, window.side}, maxSide, out))
-        return PictureFailure::TooLarge;
-    for (int y = 0; y < height && !square.Finish(); ++y) {
-        if (unsigned(y) < window.top) {
-            square.AddRow(row.data());  // above the window: not looked at
-            continue;
-        }
-        uint8_t* p = row.data();
-        for (unsigned i = 0; i < window.side; ++i, p += channels) {
-            const int x = int(window.left + i);
+    return ShrinkSquare(width, height, channels, maxSide, out, [&](int y, unsigned left, unsigned side, uint8_t* row) {
+        uint8_t* p = row;
+        for (unsigned i = 0; i < side; ++i, p += channels) {
+            const int x = int(left + i);
             if (rgb) {
                 p[0] = uint8_t(first.At(x, y)), p[1] = uint8_t(second.At(x, y)), p[2] = uint8_t(third.At(x, y));
             } else if (grey) {
@@ -228,9 +230,7 @@ PictureFailure ShrinkDecoded(const heif_image* image, const heif_image_handle* h
             }
             if (channels == 4) p[3] = hasOpacity ? uint8_t(opacity.At(x, y)) : 255;
         }
-        square.AddRow(row.data());
-    }
-    return PictureFailure::None;
+    });
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ std::vector<uint8_t> MakeFlatPng(int width, int height, uint8_t r, uint8_t g, ui
 }
 
 std::vector<uint8_t> MakeJpegFromRows(int width, int height, int components, int inSpace, int storedSpace,
-                                      bool progressive, int quality, const std::function<void(int y, uint8_t* row)>& row) {
+                                      bool progressive, int quality, const std::function<void(int y, uint8_t* row)>& row,
+                                      bool scanPerComponent) {
     jpeg_compress_struct info;
     jpeg_error_mgr error;
     info.err = jpeg_std_error(&error);
@@ -77,6 +78,12 @@ std::vector<uint8_t> MakeJpegFromRows(int width, int height, int components, int
     jpeg_set_colorspace(&info, J_COLOR_SPACE(storedSpace));
     jpeg_set_quality(&info, quality, TRUE);
     if (progressive) jpeg_simple_progression(&info);
+    std::vector<jpeg_scan_info> scans;
+    if (scanPerComponent) {
+        for (int c = 0; c < components; ++c) scans.push_back({1, {c, 0, 0, 0}, 0, 63, 0, 0});
+        info.scan_info = scans.data();
+        info.num_scans = components;
+    }
     jpeg_start_compress(&info, TRUE);
     std::vector<uint8_t> line(size_t(width) * components);
     while (info.next_scanline < info.image_height) {

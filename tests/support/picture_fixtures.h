@@ -22,7 +22,8 @@ std::vector<uint8_t> MakeFlatPng(int width, int height, uint8_t r, uint8_t g, ui
 // samples a pixel in libjpeg's colour space `inSpace`, stored as
 // `storedSpace` (J_COLOR_SPACE values).
 std::vector<uint8_t> MakeJpegFromRows(int width, int height, int components, int inSpace, int storedSpace,
-                                      bool progressive, int quality, const std::function<void(int y, uint8_t* row)>& row);
+                                      bool progressive, int quality, const std::function<void(int y, uint8_t* row)>& row,
+                                      bool scanPerComponent = false);  // a sequential scan for each component
 
 // RGB pixels (components 3) or grey (components 1), baseline or progressive.
 std::vector<uint8_t> MakeJpeg(int width, int height, int components, const std::vector<uint8_t>& pixels,

@@ -72,32 +72,9 @@ void TiffUnmap(thandle_t, void*, toff_t) {}
 }  // namespace
 
 std::vector<uint8_t> MakeJpegOneScanPerComponent(int width, int height, const std::vector<uint8_t>& rgb) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr error;
-    info.err = jpeg_std_error(&error);
-    jpeg_create_compress(&info);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &buffer, &size);
-    info.image_width = JDIMENSION(width);
-    info.image_height = JDIMENSION(height);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    static jpeg_scan_info scans[3];
-    for (int c = 0; c < 3; ++c) scans[c] = {1, {c, 0, 0, 0}, 0, 63, 0, 0};
-    info.scan_info = scans;
-    info.num_scans = 3;
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW rows[1] = {const_cast<uint8_t*>(rgb.data()) + size_t(info.next_scanline) * width * 3};
-        jpeg_write_scanlines(&info, rows, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::vector<uint8_t> out(buffer, buffer + size);
-    std::free(buffer);
-    return out;
+    return MakeJpegFromRows(
+        width, height, 3, JCS_RGB, JCS_YCbCr, false, 75,
+        [&](int y, uint8_t* line) { std::memcpy(line, rgb.data() + size_t(y) * width * 3, size_t(width) * 3); }, true);
 }
 
 std::vector<uint8_t> MakeGif(int width, int height, const std::vector<uint8_t>& palette,
