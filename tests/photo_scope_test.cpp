@@ -73,12 +73,13 @@ protected:
         for (int i = 0; i <= PhotoSlots::kCount; ++i) scope.TakePicture();
         return scope;
     }
-    // One square, upright, facing the camera, filling most of the view.
-    static void DrawOneSquare(PhotoScope& scope) {
+    // One square, facing the camera: by default upright, filling most of
+    // the view.
+    static void DrawOneSquare(PhotoScope& scope, float spinAngle = 0.0f, float scale = 4.0f) {
         PhotoSprite& sprite = scope.sprites[0];
         sprite.position.Set(0.0f, 0.0f, 0.0f);
-        sprite.spinAngle = 0.0f;
-        sprite.scale = 4.0f;
+        sprite.spinAngle = spinAngle;
+        sprite.scale = scale;
         sprite.photoIndex = 0;
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glLoadIdentity();
@@ -395,19 +396,8 @@ TEST_F(PhotoScopeTest, ASmallCheckerboardIsGrey) {
     ASSERT_EQ(scope.slotTextures[0].side, unsigned(size));
     // The square about 14 pixels a side, turned: 4.6 texels a pixel.
     auto draw = [&] {
-        PhotoSprite& sprite = scope.sprites[0];
-        sprite.position.Set(0.0f, 0.0f, 0.0f);
-        sprite.spinAngle = 30.0f;
-        sprite.scale = 0.6f;
-        sprite.photoIndex = 0;
         scope.boundPhoto = -1;
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glLoadIdentity();
-        gluLookAt(0, 0, 5.5, 0, 0, 0, 0, 1, 0);
-        glColor3f(1, 1, 1);
-        scope.BeginDraw();
-        sprite.Draw();
-        scope.EndDraw();
+        DrawOneSquare(scope, 30.0f, 0.6f);
         return test::Picture::Read(gl, GL_BACK);
     };
     // The spread of the 8x8 pixels at the square's centre.
